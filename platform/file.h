@@ -1,0 +1,59 @@
+// Read-only file access for the checksum engine: our stand-in for the dialog
+// framework's file class and its file exception.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+// A file could not be opened or read. Leaves the digest as an exception and is
+// reported by the dialog framework's handling of a failed command.
+class CFileException : public std::exception {
+ public:
+  enum Cause { none, generic, fileNotFound, badPath, accessDenied, sharingViolation, readError };
+
+  CFileException(Cause cause, long osError, std::string fileName);
+
+  Cause cause() const noexcept { return cause_; }
+  long osError() const noexcept { return osError_; }
+  const std::string& fileName() const noexcept { return fileName_; }
+  // The text the framework's report shows, naming the file and the cause.
+  const std::string& ErrorText() const noexcept { return text_; }
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  Cause cause_;
+  long osError_;
+  std::string fileName_;
+  std::string text_;
+};
+
+// A file opened for reading. Only the framework's read-only, deny-write,
+// binary mode is supported: other programs may read the file while it is open
+// but not write it, and a file another program holds open for writing is
+// refused (as far as the platform can tell, see the implementation).
+class CFile {
+ public:
+  static constexpr unsigned modeRead = 0x0000;
+  static constexpr unsigned shareDenyWrite = 0x0020;
+  static constexpr unsigned typeBinary = 0x8000;
+
+  // Opens path; flags must be modeRead | shareDenyWrite | typeBinary (0x8020). Throws CFileException.
+  CFile(const std::string& path, unsigned flags);
+  ~CFile();
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  // Reads up to count bytes at the current position; 0 means end of file. Throws CFileException.
+  std::uint32_t Read(void* buffer, std::uint32_t count);
+  // Full path the file was opened with.
+  const std::string& GetFilePath() const noexcept { return path_; }
+  // Length of the file in bytes.
+  std::uint64_t GetLength() const;
+
+ private:
+  struct Impl;  // the OS handle and the read-ahead block
+  std::string path_;
+  std::unique_ptr<Impl> impl_;
+};
