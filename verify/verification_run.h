@@ -1,13 +1,13 @@
 // One verification run over Image_Auditor's working directory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "verify/control_texts.h"
-
-// The six kinds of release file a run verifies.
-enum class ImageSlot { Kernel, Eboot, Sboot, Ipl, MergedImage, Updater };
+#include "verify/digest_progress.h"
+#include "verify/image_slot.h"
 
 // Result of a run, 0..13; see ResultText.
 using VerifyResult = int;
@@ -19,18 +19,6 @@ struct AuditorState {
   bool standardUpdaterLabel = true;  // "FirmLoader :" while set, "DLFirmLoader :" once cleared
 };
 
-// Observer of the digests a run takes, for a progress display.
-class DigestProgress {
- public:
-  virtual ~DigestProgress() = default;
-  // A recognised file is about to be digested.
-  virtual void OnFileStart(const std::string& name, std::uint64_t size) = 0;
-  // bytesDone of the current file have been digested.
-  virtual void OnBytes(std::uint64_t bytesDone) = 0;
-  // The current file's digest is complete (or abandoned).
-  virtual void OnFileEnd() = 0;
-};
-
 // The message the dialog shows for a result ("SUCCES!!!" for 0 and any code without a text).
 const char* ResultText(VerifyResult result);
 
@@ -40,3 +28,24 @@ const char* ResultText(VerifyResult result);
 // cannot be opened or read leaves as CFileException.
 VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,
                              DigestProgress* progress = nullptr);
+
+// How one slot fared in a run's comparison.
+enum class SlotVerdict {
+  NotCompared,  // not part of the mode's comparison (or the IPL slot was skipped), or no comparison took place
+  Matches,      // computed text equals the expected text
+  Differs,      // computed text differs from the expected text
+  NotFound,     // no file of the slot was digested
+};
+
+// What a run leaves besides its result: the run's own slot texts and each slot's verdict.
+struct RunOutcome {
+  bool compared = false;  // false when the run ended (result 1) or was abandoned before comparing
+  std::array<std::string, kImageSlotCount> computed;
+  std::array<std::string, kImageSlotCount> expected;
+  std::array<SlotVerdict, kImageSlotCount> verdicts{};
+};
+
+// RunVerification that also fills outcome, as far as the run got. Every slot the
+// mode compares gets its own verdict, also those after the first failure.
+VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,
+                             DigestProgress* progress, RunOutcome& outcome);

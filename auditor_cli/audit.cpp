@@ -1,0 +1,18 @@
+#include "auditor_cli/audit.h"
+
+#include "platform/directory_listing.h"
+#include "platform/file.h"
+#include "verify_ui/startup_scan.h"
+
+AuditReport Audit(const std::string& directory, DigestProgress* progress) {
+  AuditReport report;
+  report.directory = directory;
+  RunStartupScan(directory, report.state);
+  try {
+    report.result = RunVerification(report.dialog, report.state, directory, progress, report.outcome);
+  } catch (const CFileException& e) {
+    report.error = e.ErrorText();
+  }
+  if (report.result == 1) report.listable = platform::DirectoryListing(directory).IsOpen();
+  return report;
+}

@@ -1,0 +1,22 @@
+// One audit of a release folder: the dialog's start-up scan, then one run.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "auditor_cli/dialog_record.h"
+#include "verify/verification_run.h"
+
+struct AuditReport {
+  std::string directory;              // the folder audited
+  AuditorState state;                 // after the start-up scan and the run
+  std::optional<VerifyResult> result; // none when the run was abandoned
+  std::string error;                  // the file exception's text when abandoned
+  bool listable = true;               // false when the folder could not be listed
+  DialogRecord dialog;                // the fields and caption as the run left them
+  RunOutcome outcome;                 // slot texts and verdicts
+};
+
+// Scans directory as the dialog does at start-up and runs one verification.
+// A file exception abandons the run and is kept in the report.
+AuditReport Audit(const std::string& directory, DigestProgress* progress);

@@ -1,0 +1,41 @@
+// image-auditor: verifies a release folder as Image_Auditor's "Show result" does.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "auditor_cli/audit.h"
+#include "auditor_cli/cli_options.h"
+#include "auditor_cli/report_format.h"
+#include "auditor_cli/terminal_progress.h"
+#include "platform/directory_listing.h"
+
+int main(int argc, char** argv) {
+  const CliParse parse = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parse.error.empty()) {
+    std::cerr << "image-auditor: " << parse.error << "\n" << UsageText();
+    return kExitUsage;
+  }
+  const CliOptions& options = parse.options;
+  if (options.help) {
+    std::cout << UsageText();
+    return 0;
+  }
+
+  // The folder as an absolute path, like the dialog's working directory.
+  std::string directory = options.directory;
+  if (directory.empty() || directory.front() != '/') {
+    std::string current = platform::CurrentDirectory();
+    if (current.empty()) current.assign(1, '.');  // an unreadable working directory: list "." anyway
+    directory = directory.empty() ? current : platform::JoinPath(current, directory);
+  }
+
+  TerminalProgress terminal(std::cerr);
+  const bool showProgress = !options.noProgress && ::isatty(STDERR_FILENO) == 1;
+  const AuditReport report = Audit(directory, showProgress ? &terminal : nullptr);
+
+  if (!report.result) std::cerr << "image-auditor: " << report.error << "\n";
+  std::cout << (options.json ? JsonReport(report) : HumanReport(report)) << std::flush;
+  return ExitStatus(report);
+}

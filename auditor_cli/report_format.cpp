@@ -1,0 +1,119 @@
+#include "auditor_cli/report_format.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "auditor_cli/json_text.h"
+#include "verify/control_ids.h"
+#include "verify_ui/startup_scan.h"
+
+namespace {
+
+// The groups of the main dialog, from top to bottom.
+struct Group {
+  const char* caption;  // nullptr: the caption of group box 1011
+  ImageSlot slot;
+};
+constexpr Group kGroups[] = {
+    {nullptr, ImageSlot::Updater}, {"KERNEL(NK)", ImageSlot::Kernel}, {"EBOOT", ImageSlot::Eboot},
+    {"SBOOT", ImageSlot::Sboot},   {"IPL", ImageSlot::Ipl},           {"Merged image", ImageSlot::MergedImage},
+};
+
+const char* VerdictText(SlotVerdict verdict) {
+  switch (verdict) {
+    case SlotVerdict::Matches:
+      return "matches";
+    case SlotVerdict::Differs:
+      return "differs";
+    case SlotVerdict::NotFound:
+      return "not found";
+    case SlotVerdict::NotCompared:
+      break;
+  }
+  return "not compared";
+}
+
+// A field's text on one line: control characters and backslashes escaped.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Bool(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+std::string HumanReport(const AuditReport& report) {
+  std::string out = report.state.verifyMode == 1 ? "Mode: merged image" : "Mode: separate images";
+  out += report.state.iplPresent ? " (IPL present)\n" : "\n";
+  for (const Group& g : kGroups) {
+    const SlotTraits traits = TraitsOf(g.slot);
+    out += g.caption != nullptr ? g.caption : report.dialog.Text(ids::UpdaterGroup);
+    out += ": ";
+    out += VerdictText(report.outcome.verdicts[SlotIndex(g.slot)]);
+    out += "\n  ORIGINAL : " + Printable(report.dialog.Text(traits.upperField));
+    out += "\n  COMPARE :  " + Printable(report.dialog.Text(traits.lowerField)) + "\n";
+  }
+  if (report.result) {
+    if (!report.listable) out += "The folder " + report.directory + " cannot be listed.\n";
+    out += ResultText(*report.result);
+  } else {
+    out += "No result: the run was abandoned. " + report.error;
+  }
+  out += '\n';
+  return out;
+}
+
+std::string JsonReport(const AuditReport& report) {
+  std::string out = "{\"verifyMode\":" + std::to_string(report.state.verifyMode);
+  out += ",\"iplPresent\":" + std::to_string(report.state.iplPresent);
+  if (report.result) {
+    out += ",\"result\":" + std::to_string(*report.result);
+    out += ",\"message\":" + JsonString(ResultText(*report.result));
+    out += ",\"error\":null";
+  } else {
+    out += ",\"result\":null,\"message\":null,\"error\":" + JsonString(report.error);
+  }
+  out += ",\"caption1011\":" + JsonString(report.dialog.Text(ids::UpdaterGroup));
+
+  out += ",\"fields\":{";
+  const char* separator = "";
+  for (const int id : kEditFieldIds) {
+    out += separator + JsonString(std::to_string(id)) + ":" + JsonString(report.dialog.Text(id));
+    separator = ",";
+  }
+
+  // Enabling as the dialog sets it after the start-up scan.
+  const std::vector<int> disabled = ControlsDisabledAtStartup(report.state);
+  const auto enabled = [&](int id) { return Bool(std::find(disabled.begin(), disabled.end(), id) == disabled.end()); };
+  out += "},\"enabled\":{";
+  separator = "";
+  for (const int id : kEditFieldIds) {
+    out += separator + JsonString(std::to_string(id)) + ":" + enabled(id);
+    separator = ",";
+  }
+  for (const int id : {ids::RadioSeparate, ids::RadioMerged}) out += "," + JsonString(std::to_string(id)) + ":" + enabled(id);
+
+  const int checked = RadioCheckedAtStartup(report.state);
+  out += "},\"checked\":{\"1020\":" + Bool(checked == ids::RadioSeparate);
+  out += ",\"1021\":" + Bool(checked == ids::RadioMerged) + "}}\n";
+  return out;
+}
+
+int ExitStatus(const AuditReport& report) { return report.result ? *report.result : kExitAbandoned; }

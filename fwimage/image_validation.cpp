@@ -1,0 +1,126 @@
+#include "fwimage/image_validation.h"
+
+#include <array>
+
+#include "fwimage/debug_log.h"
+
+namespace firmloader {
+namespace {
+
+// Limits of the three kinds that have them, in the order SBOOT, EBOOT, FLASHIMAGE.
+constexpr ImageLimits kSbootLimits{60000, 65536, 0x9000, 0xB000, 0xA000, 0xB000};
+constexpr ImageLimits kEbootLimits{0x40000, 0x80000, 0x20000, 0x40000, 0x80000000, 0x81000000};
+constexpr ImageLimits kFlashImageLimits{0xA00000, 0x4000000, 0x1000000, 0x3500000, 0x81000000, 0x84000000};
+
+bool InRange(std::uint32_t value, std::uint32_t low, std::uint32_t high) { return value >= low && value <= high; }
+
+// One 32-bit word read at the current position; the bytes not delivered stay 0.
+std::uint32_t ReadWord(platform::DeviceFile& file) {
+  std::array<std::uint8_t, 4> raw{};
+  std::uint32_t got = 0;
+  file.Read(raw.data(), 4, got);  // the success of these reads is not tested
+  return static_cast<std::uint32_t>(raw[0]) | (static_cast<std::uint32_t>(raw[1]) << 8) |
+         (static_cast<std::uint32_t>(raw[2]) << 16) | (static_cast<std::uint32_t>(raw[3]) << 24);
+}
+
+}  // namespace
+
+const ImageLimits* LimitsOfKind(int kind) {
+  switch (kind) {
+    case IMAGE_TYPE_SBOOT: return &kSbootLimits;
+    case IMAGE_TYPE_EBOOT: return &kEbootLimits;
+    case IMAGE_TYPE_FLASHIMAGE: return &kFlashImageLimits;
+    default: return nullptr;
+  }
+}
+
+int IsNewLcdCompatible(const ImageInfoBlock& block) {
+  const std::int32_t revision = block.Number(block_layout::kHwRevision);
+  const std::int32_t minor = block.Number(block_layout::kOsMinor);
+  // The suffix letter and digit compare as signed bytes: 0x80 and above rank below 'C' and '2'.
+  const std::int8_t letter = block.SignedByte(block_layout::kOsSuffix.offset);
+  const std::int8_t digit = block.SignedByte(block_layout::kOsSuffix.offset + 1);
+  if (revision == 11) {
+    return (minor >= 6 || (minor == 5 && letter > 'C') || (minor == 5 && letter == 'C' && digit >= '2')) ? 1 : 0;
+  }
+  if (revision == 10) return minor >= 7 ? 1 : 0;
+  return 0;
+}
+
+std::uint8_t CheckImageFile(FirmLoaderContext& ctx, int kind, std::u16string_view path, ImageInfoBlock& newInfo,
+                            const ImageInfoBlock& currentInfo) {
+  (void)currentInfo;  // no test depends on the running device's block
+  platform::DebugOutput& log = ctx.debug;
+
+  // Open and read the block into the kind's instance.
+  const auto file = ctx.files.Open(path);
+  if (!file) {
+    DebugLine(log, u"[FirmLoader] |%d| CreateFile('%s') Failed!\r\n", {__LINE__, path});
+    return CHK_ACCESS;
+  }
+  if (!file->Seek(image_layout::kInfoBlock)) {
+    DebugLine(log, u"[FirmLoader] |%d| SetFilePointer() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
+    return CHK_ACCESS;
+  }
+  std::uint32_t got = 0;  // a short read is not detected
+  if (!file->Read(newInfo.bytes.data(), static_cast<std::uint32_t>(newInfo.bytes.size()), got)) {
+    DebugLine(log, u"[FirmLoader] |%d| ReadFile() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
+    return CHK_ACCESS;
+  }
+
+  // Magic, revision, panel rule.
+  if (!newInfo.TextEquals(block_layout::kMagic, kImageMagic)) {
+    DebugLine(log, u"[FirmLoader] |%d| MagicNumber in '%s' Is Mismatched!\r\n", {__LINE__, path});
+    return CHK_FOREIGN;
+  }
+  std::uint8_t result = CHK_OK;
+  const bool listed = IsAcceptedRevision(newInfo);
+  if (!listed) result |= CHK_FOREIGN;
+  if (ctx.sharedArgs.NewLcdPanel() == 1 && IsNewLcdCompatible(newInfo) == 0) {
+    SetWideText(ctx.state.ErrorText,
+                newInfo.Number(block_layout::kHwRevision) == 11 ? kNewLcdMessage11 : kNewLcdMessage10);
+    return result | CHK_NEWLCD;
+  }
+  if (!listed) {
+    DebugLine(log, u"[FirmLoader] |%d| H/W Revision Is Mismatched!(cur=%d, new=%d)\r\n", {__LINE__, 0, 255});
+    return result | CHK_MISMATCH;
+  }
+
+  // ROM signature and table of contents.
+  const auto size = static_cast<std::uint32_t>(file->Length());  // low 32 bits
+  if (!file->Seek(image_layout::kRomSignature)) {
+    DebugLine(log, u"[FirmLoader] |%d| SetFilePointer() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
+    return CHK_ACCESS;
+  }
+  const std::uint32_t signature = ReadWord(*file);
+  const std::uint32_t tocAddress = ReadWord(*file);
+  const std::uint32_t tocOffset = ReadWord(*file);
+  if (signature != image_layout::kRomSignatureValue) {
+    DebugLine(log, u"[FirmLoader] |%d| Signature Is Mismatched!\r\n", {__LINE__});
+    return CHK_MISMATCH;
+  }
+  DebugLine(log, u"[FirmLoader] Found TOC of '%s': Size=%d, TocSig=0x%x, TocAddr=0x%x, TocOffset=0x%x\r\n",
+            {path, size, signature, tocAddress, tocOffset});
+
+  // Limits of the kind.
+  const ImageLimits* limits = LimitsOfKind(kind);
+  if (limits == nullptr) return CHK_OK;
+  const std::u16string_view name = kind == IMAGE_TYPE_SBOOT   ? u"IMAGE_TYPE_SBOOT"
+                                   : kind == IMAGE_TYPE_EBOOT ? u"IMAGE_TYPE_EBOOT"
+                                                              : u"IMAGE_TYPE_FLASHIMAGE";
+  if (!InRange(size, limits->minSize, limits->maxSize)) {
+    DebugLine(log, u"[FirmLoader] |%d| %s: File Size Is Mismatched!(size=%d)\r\n", {__LINE__, name, size});
+    return CHK_MISMATCH;
+  }
+  if (!InRange(tocOffset, limits->minTocOffset, limits->maxTocOffset)) {
+    DebugLine(log, u"[FirmLoader] |%d| %s: TOC Offset Is Mismatched!(offset=0x%x)\r\n", {__LINE__, name, tocOffset});
+    return CHK_MISMATCH;
+  }
+  if (!InRange(tocAddress, limits->minTocAddress, limits->maxTocAddress)) {
+    DebugLine(log, u"[FirmLoader] |%d| %s: TOC Address Is Mismatched!(addr=0x%x)\r\n", {__LINE__, name, tocAddress});
+    return CHK_MISMATCH;
+  }
+  return CHK_OK;
+}
+
+}  // namespace firmloader

@@ -1,0 +1,100 @@
+#include "fwimage/package_validation.h"
+
+#include <array>
+
+#include "fwimage/debug_log.h"
+#include "fwimage/image_validation.h"
+
+namespace firmloader {
+namespace {
+
+std::uint32_t HeaderWord(const std::array<std::uint8_t, kPackageHeaderSize>& header, std::size_t offset) {
+  return static_cast<std::uint32_t>(header.at(offset)) | (static_cast<std::uint32_t>(header.at(offset + 1)) << 8) |
+         (static_cast<std::uint32_t>(header.at(offset + 2)) << 16) |
+         (static_cast<std::uint32_t>(header.at(offset + 3)) << 24);
+}
+
+// One of the package's three parts.
+struct Part {
+  std::size_t headerOffset;
+  std::u16string_view name;  // as the not-exist line names it
+  std::uint32_t presentBit;
+  ImageInfoBlock& block;
+  bool present = false;
+};
+
+}  // namespace
+
+std::uint8_t CheckPFUImageFile(FirmLoaderContext& ctx, std::u16string_view path, ImageInfoBlock& newSbootInfo,
+                               ImageInfoBlock& newEbootInfo, ImageInfoBlock& newNkInfo, std::uint32_t& presence) {
+  platform::DebugOutput& log = ctx.debug;
+  FirmLoaderState& state = ctx.state;
+
+  const auto file = ctx.files.Open(path);
+  if (!file) {
+    DebugLine(log, u"[FirmLoader] |%d| CreateFile('%s') Failed!(errno=%d)\r\n", {__LINE__, path, ctx.files.LastError()});
+    return CHK_ACCESS;
+  }
+  if ((state.OptionFlags & OPTION_QUIET) != 0) presence = 15;
+
+  // Header: cleared, then read; bytes a short file does not deliver stay zero.
+  state.PackageHeader.fill(0);
+  std::uint32_t got = 0;
+  if (!file->Read(state.PackageHeader.data(), static_cast<std::uint32_t>(state.PackageHeader.size()), got)) {
+    DebugLine(log, u"[FirmLoader] |%d| ReadFile() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
+    return CHK_ACCESS;
+  }
+  presence = 15;
+
+  // Parts in the order SBOOT, EBOOT, NK: each present part's block is read and its magic tested.
+  std::array<Part, 3> parts = {Part{package_layout::kSbootOffset, u"SBOOT", PRESENT_SBOOT, newSbootInfo},
+                               Part{package_layout::kEbootOffset, u"EBOOT", PRESENT_EBOOT, newEbootInfo},
+                               Part{package_layout::kNkOffset, u"OS", PRESENT_NK, newNkInfo}};
+  for (Part& part : parts) {
+    const std::uint32_t offset = HeaderWord(state.PackageHeader, part.headerOffset);
+    if (offset == 0) {
+      DebugLine(log, u"[FirmLoader] |%d| %s Is Not Exist!\r\n", {__LINE__, part.name});
+      presence &= ~part.presentBit;
+      if (part.presentBit == PRESENT_NK) return CHK_OK;  // no OS part: no panel test
+      continue;
+    }
+    // The block lies 256 bytes into the part; the sum is taken in 32 bits.
+    if (!file->Seek(offset + package_layout::kBlockInPart)) {
+      DebugLine(log, u"[FirmLoader] |%d| SetFilePointer() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
+      return CHK_ACCESS;
+    }
+    if (!file->Read(part.block.bytes.data(), static_cast<std::uint32_t>(part.block.bytes.size()), got)) {
+      DebugLine(log, u"[FirmLoader] |%d| ReadFile() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
+      return CHK_ACCESS;
+    }
+    if (!part.block.TextEquals(block_layout::kMagic, kImageMagic)) {
+      DebugLine(log, u"[FirmLoader] |%d| MaginNumber of '%s' Is Mismatched!\r\n", {__LINE__, path});
+      return CHK_FOREIGN;
+    }
+    state.PackageInfoLoaded = 1;
+    part.present = true;
+  }
+
+  // Panel rule on the blocks this package holds (a block left by an earlier candidate, or
+  // zeros, must not decide about this package).
+  if (ctx.sharedArgs.NewLcdPanel() == 1) {
+    bool failed = false;
+    for (const Part& part : parts) {
+      if (part.present && IsNewLcdCompatible(part.block) == 0) {
+        failed = true;
+        break;
+      }
+    }
+    if (failed) {
+      bool revision11 = false;
+      for (auto it = parts.rbegin(); it != parts.rend(); ++it) {  // NK, EBOOT, SBOOT
+        if (it->present && it->block.Number(block_layout::kHwRevision) == 11) revision11 = true;
+      }
+      SetWideText(state.ErrorText, revision11 ? kNewLcdMessage11 : kNewLcdMessage10);
+      return CHK_NEWLCD;
+    }
+  }
+  return CHK_OK;
+}
+
+}  // namespace firmloader

@@ -1,0 +1,193 @@
+#include "platform/device_file_system_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/debug_output.h"
+
+namespace platform {
+namespace {
+
+constexpr std::u16string_view kCardPrefix = u"\\Storage Card";
+
+bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// A file descriptor that reports its failures into the file system's last-error slot.
+class PosixDeviceFile : public DeviceFile {
+ public:
+  PosixDeviceFile(int fd, std::uint32_t& lastError) : fd_(fd), lastError_(lastError) {}
+  ~PosixDeviceFile() override { ::close(fd_); }
+  PosixDeviceFile(const PosixDeviceFile&) = delete;
+  PosixDeviceFile& operator=(const PosixDeviceFile&) = delete;
+
+  bool Seek(std::uint32_t position) override {
+    if (position >= 0x80000000u) {  // the device takes the distance as a signed 32-bit value
+      lastError_ = EINVAL;
+      return false;
+    }
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) {
+      lastError_ = static_cast<std::uint32_t>(errno);
+      return false;
+    }
+    return true;
+  }
+
+  bool Read(void* buffer, std::uint32_t count, std::uint32_t& bytesRead) override {
+    bytesRead = 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (bytesRead < count) {
+      const ssize_t n = ::read(fd_, out + bytesRead, count - bytesRead);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        lastError_ = static_cast<std::uint32_t>(errno);
+        return false;
+      }
+      if (n == 0) break;  // end of file: a short read, not a failure
+      bytesRead += static_cast<std::uint32_t>(n);
+    }
+    return true;
+  }
+
+  std::uint64_t Length() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+      lastError_ = static_cast<std::uint32_t>(errno);
+      return 0xFFFFFFFFu;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+ private:
+  int fd_;
+  std::uint32_t& lastError_;
+};
+
+class PosixDeviceFileSearch : public DeviceFileSearch {
+ public:
+  PosixDeviceFileSearch(std::vector<std::u16string> names, std::uint32_t& lastError)
+      : names_(std::move(names)), lastError_(lastError) {}
+  const std::u16string& Name() const override { return names_[index_]; }
+  bool Next() override {
+    if (index_ + 1 >= names_.size()) {
+      lastError_ = kErrorNoMoreFiles;
+      return false;
+    }
+    ++index_;
+    return true;
+  }
+
+ private:
+  std::vector<std::u16string> names_;
+  std::size_t index_ = 0;
+  std::uint32_t& lastError_;
+};
+
+}  // namespace
+
+PosixDeviceFileSystem::PosixDeviceFileSystem(std::filesystem::path cardFolder, std::filesystem::path rootFolder)
+    : card_(std::move(cardFolder)), root_(std::move(rootFolder)) {}
+
+bool PosixDeviceFileSystem::HostPath(std::u16string_view devicePath, std::filesystem::path& hostPath) const {
+  if (devicePath.empty() || devicePath[0] != u'\\') return false;
+  std::filesystem::path base = root_;
+  std::u16string_view rest = devicePath.substr(1);
+  if (devicePath.size() >= kCardPrefix.size() &&
+      EqualsIgnoreAsciiCase(devicePath.substr(0, kCardPrefix.size()), kCardPrefix) &&
+      (devicePath.size() == kCardPrefix.size() || devicePath[kCardPrefix.size()] == u'\\')) {
+    base = card_;
+    rest = devicePath.substr(std::min(devicePath.size(), kCardPrefix.size() + 1));
+  }
+  // Each component between backslashes becomes one host path component.
+  std::filesystem::path result = base;
+  while (!rest.empty()) {
+    const std::size_t cut = rest.find(u'\\');
+    const std::u16string_view part = rest.substr(0, cut);
+    if (part.empty() || part == u"." || part == u".." || part.find(u'/') != std::u16string_view::npos ||
+        part.find(u'\0') != std::u16string_view::npos) {
+      return false;
+    }
+    result /= ToUtf8(part);
+    if (cut == std::u16string_view::npos) break;
+    rest = rest.substr(cut + 1);
+  }
+  hostPath = result;
+  return true;
+}
+
+std::unique_ptr<DeviceFile> PosixDeviceFileSystem::Open(std::u16string_view devicePath) {
+  std::filesystem::path host;
+  if (!HostPath(devicePath, host)) {
+    lastError_ = EINVAL;
+    return nullptr;
+  }
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    lastError_ = static_cast<std::uint32_t>(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    lastError_ = S_ISDIR(st.st_mode) ? EISDIR : EACCES;  // the device opens files only
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixDeviceFile>(fd, lastError_);
+}
+
+std::unique_ptr<DeviceFileSearch> PosixDeviceFileSystem::FindFirst(std::u16string_view pathPattern) {
+  const std::size_t slash = pathPattern.rfind(u'\\');
+  if (slash == std::u16string_view::npos) {
+    lastError_ = kErrorInvalidName;
+    return nullptr;
+  }
+  const std::u16string_view folder = pathPattern.substr(0, slash + 1);
+  const std::u16string_view pattern = pathPattern.substr(slash + 1);
+  if (folder.find_first_of(u"*?") != std::u16string_view::npos) {
+    lastError_ = kErrorInvalidName;
+    return nullptr;
+  }
+  std::filesystem::path host;
+  // The folder text ends with '\'; HostPath takes it without.
+  const std::u16string_view folderPath = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+  if (!HostPath(folderPath, host)) {
+    lastError_ = kErrorInvalidName;
+    return nullptr;
+  }
+  DIR* dir = ::opendir(host.c_str());
+  if (dir == nullptr) {
+    lastError_ = kErrorPathNotFound;
+    return nullptr;
+  }
+  std::vector<std::u16string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view raw = entry->d_name;
+    if (raw == "." || raw == "..") continue;
+    std::u16string name;
+    if (!FromUtf8(raw, name) || name.find(u'\\') != std::u16string::npos) continue;  // no device name
+    if (!pattern.empty() && DeviceNameMatches(pattern, name)) names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  if (names.empty()) {
+    lastError_ = kErrorFileNotFound;
+    return nullptr;
+  }
+  std::sort(names.begin(), names.end());
+  return std::make_unique<PosixDeviceFileSearch>(std::move(names), lastError_);
+}
+
+}  // namespace platform

@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""End-to-end tests of image-auditor on release folders built in temporary folders.
+
+Usage: test_image_auditor.py PATH-TO-IMAGE-AUDITOR
+"""
+import hashlib
+import json
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+AUDITOR = None
+
+EDIT_FIELDS = ["1000", "1001", "1002", "1003", "1004", "1005", "1006", "1007", "1015", "1016", "1027", "1028"]
+
+
+def md5(data):
+    return hashlib.md5(data).hexdigest()
+
+
+def content(name):
+    return ("content of " + name).encode()
+
+
+def run(args, cwd=None, stderr=subprocess.PIPE):
+    return subprocess.run([AUDITOR] + args, cwd=cwd, stdout=subprocess.PIPE, stderr=stderr, timeout=60)
+
+
+class ReleaseFolder(unittest.TestCase):
+    """Each test gets an empty folder and writes a release into it."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tz480-cli-")
+
+    def tearDown(self):
+        for root, dirs, files in os.walk(self.dir):
+            for name in dirs + files:
+                os.chmod(os.path.join(root, name), 0o755, follow_symlinks=False)
+        shutil.rmtree(self.dir)
+
+    def write(self, name, data=None, folder=None):
+        path = os.path.join(folder or self.dir, name)
+        with open(path, "wb") as f:
+            f.write(content(name) if data is None else data)
+        return path
+
+    def separate_release(self, folder=None, kernel=None):
+        for name in ["NK.out", "EB.out", "SB.out", "FirmLoader.exe"]:
+            self.write(name, kernel if (name == "NK.out" and kernel is not None) else None, folder)
+        manifest = "".join(
+            "%s %s\r\n" % (label, md5(content(name)))
+            for label, name in [("Kernel :", "NK.out"), ("EBOOT :", "EB.out"), ("SBOOT :", "SB.out"),
+                                ("FirmLoader :", "FirmLoader.exe")])
+        return self.write("md5cs.txt", manifest.encode(), folder)
+
+    def json_run(self, args=()):
+        result = run(["--json", "-C", self.dir] + list(args))
+        report = json.loads(result.stdout.decode("ascii"))  # the whole of stdout is one object
+        self.assertEqual(sorted(report), sorted(["verifyMode", "iplPresent", "result", "message", "error",
+                                                 "caption1011", "fields", "enabled", "checked"]))
+        self.assertEqual(list(report["fields"]), EDIT_FIELDS)
+        return result, report
+
+
+class ExitStatusAndJson(ReleaseFolder):
+    def test_matching_separate_release(self):
+        self.separate_release()
+        result, report = self.json_run()
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual((report["verifyMode"], report["iplPresent"]), (0, 0))
+        self.assertEqual((report["result"], report["message"], report["error"]), (0, "SUCCES!!!", None))
+        self.assertEqual(report["caption1011"], "FIRMLOADER")
+        for upper, lower, name in [("1000", "1004", "NK.out"), ("1001", "1005", "EB.out"),
+                                   ("1002", "1006", "SB.out"), ("1003", "1007", "FirmLoader.exe")]:
+            self.assertEqual(report["fields"][upper], md5(content(name)))
+            self.assertEqual(report["fields"][lower], md5(content(name)))
+        for empty in ["1015", "1016", "1027", "1028"]:
+            self.assertEqual(report["fields"][empty], "")
+        disabled = {"1021", "1027", "1028", "1015", "1016"}
+        self.assertEqual(report["enabled"], {i: i not in disabled for i in EDIT_FIELDS + ["1020", "1021"]})
+        self.assertEqual(report["checked"], {"1020": True, "1021": False})
+
+    def test_failures_exit_with_their_result(self):
+        cases = [
+            ("kernel differs", lambda: self.separate_release(kernel=b"tampered"), 8,
+             "FAIL !!! KERNEL's CHECKSUM IS DIFFERENCE"),
+            ("no manifest", lambda: [self.write(n) for n in ["NK.out", "EB.out"]], 8,
+             "FAIL !!! KERNEL's CHECKSUM IS DIFFERENCE"),
+            ("empty folder", lambda: None, 2, "FAIL !!! KERNEL(NK) FILE IS NOT FOUND"),
+            ("IPL expected and listed but missing", lambda: (self.separate_release(), self.write("ipl_readme.txt"),
+                                                             self.append_manifest(b"IPL : " + b"0" * 32 + b"\r\n")),
+             5, "FAIL !!! IPL FILE IS NOT FOUND"),
+            ("IPL image differs", lambda: (self.separate_release(), self.write("IPL.out"),
+                                           self.append_manifest(b"IPL : " + b"0" * 32 + b"\r\n")),
+             11, "FAIL !!! IPL's CHECKSUM IS DIFFERENCE"),
+            ("manifest is a folder", lambda: os.mkdir(os.path.join(self.dir, "md5cs.txt")), 1,
+             "FAIL !!! CHECKSUM FILE IS NOT FOUND"),
+        ]
+        for what, build, status, message in cases:
+            with self.subTest(what):
+                self.tearDown()
+                self.setUp()
+                build()
+                result, report = self.json_run()
+                self.assertEqual(result.returncode, status)
+                self.assertEqual((report["result"], report["message"], report["error"]), (status, message, None))
+                human = run(["-C", self.dir])
+                self.assertEqual(human.returncode, status)
+                self.assertEqual(human.stdout.decode().splitlines()[-1], message)
+
+    def append_manifest(self, data):
+        with open(os.path.join(self.dir, "md5cs.txt"), "ab") as f:
+            f.write(data)
+
+    def test_merged_release_from_a_relative_folder(self):
+        self.write("TZ480.PFU")
+        self.write("DLFirmLoader.exe")
+        self.write("md5cs.txt", b"MERGED : %s\r\nDLFirmLoader : %s\r\n" % (
+            md5(content("TZ480.PFU")).encode(), md5(content("DLFirmLoader.exe")).encode()))
+        parent, name = os.path.split(self.dir)
+        result = run(["--json", "-C", name], cwd=parent)
+        report = json.loads(result.stdout)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual((report["verifyMode"], report["result"]), (1, 0))
+        self.assertEqual(report["caption1011"], "DLFIRMLOADER")
+        self.assertEqual(report["fields"]["1027"], md5(content("TZ480.PFU")))
+        enabled = {"1003", "1007", "1027", "1028", "1021"}
+        self.assertEqual(report["enabled"], {i: i in enabled for i in EDIT_FIELDS + ["1020", "1021"]})
+        self.assertEqual(report["checked"], {"1020": False, "1021": True})
+        # The current directory is the default folder.
+        self.assertEqual(run(["--json"], cwd=self.dir).stdout, result.stdout)
+
+    def test_read_only_manifest_verifies_and_one_being_written_does_not(self):
+        manifest = self.separate_release()
+        os.chmod(manifest, 0o444)
+        self.assertEqual(run(["-C", self.dir]).returncode, 0)
+        os.chmod(manifest, 0o644)
+        with open(manifest, "ab"):
+            result, report = self.json_run()
+        self.assertEqual((result.returncode, report["message"]), (1, "FAIL !!! CHECKSUM FILE IS NOT FOUND"))
+
+    def test_texts_with_control_and_non_ascii_bytes_stay_valid_json(self):
+        self.write("NK.out")
+        text = b'caf\xe9 "q" \\ \x01\r\nno kernel label here\r\n'
+        self.write("md5cs.txt", text)
+        result, report = self.json_run()
+        self.assertEqual(result.returncode, 8)
+        # A missing label yields the text's first 32 bytes, read as Latin-1.
+        self.assertEqual(report["fields"]["1004"], text[:32].decode("latin-1"))
+        self.assertTrue(result.stdout.isascii())
+
+    def test_folder_path_longer_than_260_characters(self):
+        deep = os.path.join(self.dir, *[c * 60 for c in "abcde"])
+        os.makedirs(deep)
+        self.separate_release(folder=deep)
+        self.assertGreater(len(deep), 260)
+        self.assertEqual(run(["-C", deep]).returncode, 0)
+
+    def test_folder_that_cannot_be_listed(self):
+        missing = os.path.join(self.dir, "missing")
+        result = run(["-C", missing])
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.decode().splitlines()[-2:],
+                         ["The folder %s cannot be listed." % missing, "FAIL !!! CHECKSUM FILE IS NOT FOUND"])
+
+
+class AbandonedRun(ReleaseFolder):
+    def check_abandoned(self, error):
+        result, report = self.json_run()
+        self.assertEqual(result.returncode, 20)
+        self.assertEqual((report["result"], report["message"], report["error"]), (None, None, error))
+        self.assertEqual(result.stderr.decode(), "image-auditor: %s\n" % error)
+        human = run(["-C", self.dir])
+        self.assertEqual(human.returncode, 20)
+        self.assertEqual(human.stdout.decode().splitlines()[-1], "No result: the run was abandoned. " + error)
+        self.assertNotIn("SUCCES", human.stdout.decode())
+
+    def test_folder_named_like_an_image(self):
+        self.separate_release()
+        os.remove(os.path.join(self.dir, "NK.out"))
+        os.mkdir(os.path.join(self.dir, "NK.out"))
+        self.check_abandoned("Access to %s was denied." % os.path.join(self.dir, "NK.out"))
+
+    def test_image_held_open_for_writing_by_another_process(self):
+        self.separate_release()
+        path = os.path.join(self.dir, "EB.out")
+        writer = subprocess.Popen([sys.executable, "-c", "import sys; f = open(sys.argv[1], 'ab'); print(flush=True); "
+                                   "sys.stdin.read()", path], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            writer.stdout.readline()  # the file is open
+            self.check_abandoned("Sharing violation while accessing %s." % path)
+        finally:
+            writer.stdin.close()
+            writer.wait()
+        self.assertEqual(run(["-C", self.dir]).returncode, 0)
+
+
+class CommandLine(unittest.TestCase):
+    def test_usage_errors_exit_2_with_nothing_on_stdout(self):
+        for args in [["-x"], ["-C"], ["extra"], ["--json", "-C", ""]]:
+            with self.subTest(args=args):
+                result = run(args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(b"Usage: image-auditor [-C DIR] [--json] [--no-progress]", result.stderr)
+
+    def test_help(self):
+        result = run(["-h"])
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout.startswith(b"Usage: image-auditor [-C DIR] [--json] [--no-progress]\n"))
+
+
+class Progress(ReleaseFolder):
+    def stderr_on_terminal(self, args):
+        """Runs the auditor with stderr on a pseudo-terminal; returns what it wrote there."""
+        master, slave = pty.openpty()
+        process = subprocess.Popen([AUDITOR] + args, stdout=subprocess.PIPE, stderr=slave)
+        os.close(slave)
+        seen = b""
+        while True:
+            ready, _, _ = select.select([master], [], [], 30)
+            if not ready:
+                break
+            try:
+                data = os.read(master, 4096)
+            except OSError:  # the terminal closed with the process
+                break
+            if not data:
+                break
+            seen += data
+        process.stdout.read()
+        process.stdout.close()
+        process.wait()
+        os.close(master)
+        return process.returncode, seen
+
+    def test_progress_line_only_on_a_terminal(self):
+        self.separate_release(kernel=b"k" * (3 * 1024 * 1024))
+        status, seen = self.stderr_on_terminal(["-C", self.dir, "--json"])
+        self.assertEqual(status, 8)
+        self.assertIn(b"NK.out: 0 of 3145728 bytes", seen)
+        self.assertIn(b"NK.out: 3145728 of 3145728 bytes", seen)
+        self.assertTrue(seen.endswith(b"\r\x1b[K"), seen[-40:])
+        status, seen = self.stderr_on_terminal(["-C", self.dir, "--no-progress"])
+        self.assertEqual((status, seen), (8, b""))
+        self.assertEqual(run(["-C", self.dir]).stderr, b"")
+
+
+if __name__ == "__main__":
+    AUDITOR = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=1)

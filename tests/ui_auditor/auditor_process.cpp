@@ -1,0 +1,193 @@
+// UI automation of Image_Auditor under Wine.
+#include "tests/ui_auditor/auditor_process.h"
+
+namespace ui {
+
+namespace {
+
+constexpr DWORD kPollMs = 10;
+constexpr UINT kSendTimeoutMs = 5000;
+
+struct FindDialogs {
+  DWORD processId;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM context) {
+  auto* find = reinterpret_cast<FindDialogs*>(context);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid == find->processId && IsWindowVisible(window) && ClassName(window) == "#32770") {
+    find->found.push_back(window);
+  }
+  return TRUE;
+}
+
+// Polls until done() holds or timeoutMs pass; returns whether it held.
+template <class F>
+bool WaitUntil(F done, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (done()) {
+      return true;
+    }
+    if (GetTickCount64() >= end) {
+      return false;
+    }
+    Sleep(kPollMs);
+  }
+}
+
+}  // namespace
+
+std::string WindowText(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &length)) {
+    return "<no answer>";
+  }
+  std::string text(length + 1, '\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                      kSendTimeoutMs, &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::string ClassName(HWND window) {
+  char name[256] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+BoxContents ReadBox(HWND box) {
+  BoxContents contents;
+  contents.window = box;
+  contents.owner = GetWindow(box, GW_OWNER);
+  contents.caption = WindowText(box);
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) {
+      continue;
+    }
+    const std::string cls = ClassName(child);
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    if (_stricmp(cls.c_str(), "Button") == 0) {
+      contents.buttons.push_back(WindowText(child));
+    } else if (_stricmp(cls.c_str(), "Static") == 0) {
+      if ((style & SS_TYPEMASK) == SS_ICON) {
+        DWORD_PTR icon = 0;
+        SendMessageTimeoutA(child, STM_GETICON, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &icon);
+        contents.hasIcon = contents.hasIcon || icon != 0;
+      } else {
+        contents.texts.push_back(WindowText(child));
+      }
+    }
+  }
+  return contents;
+}
+
+std::vector<HWND> DialogsOfProcess(DWORD processId) {
+  FindDialogs find{processId, {}};
+  EnumWindows(&CollectDialog, reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+AuditorProcess::AuditorProcess(const std::string& exe, const std::string& dir) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  std::string commandLine = "\"" + exe + "\"";
+  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &startup,
+                      &info_)) {
+    info_ = {};
+    return;
+  }
+  WaitUntil(
+      [&] {
+        for (HWND window : DialogsOfProcess(info_.dwProcessId)) {
+          if (WindowText(window) == "Image_Auditor" && GetWindow(window, GW_OWNER) == nullptr) {
+            dialog_ = window;
+          }
+        }
+        return dialog_ != nullptr;
+      },
+      10000);
+}
+
+AuditorProcess::~AuditorProcess() {
+  if (info_.hProcess == nullptr) {
+    return;
+  }
+  if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(info_.hProcess, 99);
+    WaitForSingleObject(info_.hProcess, 5000);
+  }
+  CloseHandle(info_.hThread);
+  CloseHandle(info_.hProcess);
+}
+
+HWND AuditorProcess::Item(int id) const { return GetDlgItem(dialog_, id); }
+
+std::string AuditorProcess::ItemText(int id) const {
+  HWND item = Item(id);
+  return item != nullptr ? WindowText(item) : "<no control " + std::to_string(id) + ">";
+}
+
+bool AuditorProcess::ItemEnabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
+
+bool AuditorProcess::ItemChecked(int id) const {
+  DWORD_PTR state = 0;
+  SendMessageTimeoutA(Item(id), BM_GETCHECK, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &state);
+  return state == BST_CHECKED;
+}
+
+HWND AuditorProcess::Focus() const {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  return GetGUIThreadInfo(info_.dwThreadId, &gui) ? gui.hwndFocus : nullptr;
+}
+
+void AuditorProcess::Click(int id) const { PostMessageA(Item(id), BM_CLICK, 0, 0); }
+
+void AuditorProcess::PressKey(HWND window, WPARAM key) {
+  PostMessageA(window, WM_KEYDOWN, key, 1);
+  PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+}
+
+HWND AuditorProcess::WaitForOwnedBox(HWND owner, DWORD timeoutMs) const {
+  HWND box = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND window : DialogsOfProcess(info_.dwProcessId)) {
+          if (GetWindow(window, GW_OWNER) == owner) {
+            box = window;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeoutMs);
+  return box;
+}
+
+bool AuditorProcess::WaitForGone(HWND window, DWORD timeoutMs) {
+  return WaitUntil([&] { return !IsWindow(window); }, timeoutMs);
+}
+
+bool AuditorProcess::Dismiss(HWND box, const std::string& buttonText) {
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (_stricmp(ClassName(child).c_str(), "Button") == 0 && IsWindowVisible(child) &&
+        WindowText(child) == buttonText) {
+      PostMessageA(child, BM_CLICK, 0, 0);
+      return WaitForGone(box);
+    }
+  }
+  return false;
+}
+
+bool AuditorProcess::WaitForExit(DWORD timeoutMs, DWORD& exitCode) const {
+  if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+    return false;
+  }
+  return GetExitCodeProcess(info_.hProcess, &exitCode) != FALSE;
+}
+
+}  // namespace ui

@@ -1,0 +1,84 @@
+// FirmLoader's main entry: start-up, the command line, the quiet and the
+// interactive path and the final actions, over the program's module state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "fwimage/firmloader_state.h"
+#include "fwimage/image_scan.h"
+#include "platform/debug_output.h"
+#include "platform/device_file_system.h"
+#include "platform/device_services.h"
+#include "updater/device_access.h"
+#include "updater/front_end.h"
+
+namespace firmloader {
+
+// Version numbers of the title text and of the version resource.
+inline constexpr int kVersionMajor = 1;
+inline constexpr int kVersionMinor = 8;
+inline constexpr int kVersionBuild = 0;
+inline constexpr std::u16string_view kTitleFormat = u"FirmLoader(v.%d.%d.%d)";
+// Length of the title text buffer (wide characters, NUL included).
+inline constexpr std::size_t kTitleTextLength = 32;
+
+// Quiet-mode messages.
+inline constexpr std::u16string_view kQuietNotFound = u"Could Not Find Image File!";
+inline constexpr std::u16string_view kQuietCombination = u"Image combination failed!\nPlease Consult User Guide.";
+inline constexpr std::u16string_view kQuietNoName = u"-q option requires file name!";
+// Shown when the shared-arguments region cannot be mapped; the run then ends at once.
+inline constexpr std::u16string_view kRegionUnavailable =
+    u"The shared arguments region cannot be accessed!\nNothing was changed.";
+
+// The platform services and the front end one run works with.
+struct UpdaterServices {
+  platform::DeviceServices& device;
+  platform::DeviceFileSystem& files;
+  platform::DebugOutput& debug;
+  FrontEnd& frontEnd;
+  ScanObserver* observer = nullptr;  // told about every candidate the scan validates
+};
+
+// Which way a run went.
+enum class RunMode { stopped, quiet, interactive };  // stopped: the region could not be mapped
+
+// What one run did, for front ends that report it.
+struct RunSummary {
+  RunMode mode = RunMode::stopped;
+  std::optional<ScanOutcome> scanOutcome;  // absent when no scan ran
+  std::optional<int> dialogResult;         // the interactive path's dialog result
+  bool rebootRequested = false;            // RebootForUpdate was called
+};
+
+// One FirmLoader process: its module-level state lives as long as this object.
+class FirmLoaderProgram {
+ public:
+  explicit FirmLoaderProgram(const UpdaterServices& services);
+  FirmLoaderProgram(const FirmLoaderProgram&) = delete;
+  FirmLoaderProgram& operator=(const FirmLoaderProgram&) = delete;
+
+  // Runs FirmLoader with the command line the platform hands over (without the
+  // program's name); returns the exit code, which is always 0.
+  int Run(std::u16string_view commandLine);
+
+  const FirmLoaderState& State() const { return state_; }
+  // "FirmLoader(v.1.8.0)" once Run has formatted it.
+  std::u16string_view TitleText() const;
+  const RunSummary& Summary() const { return summary_; }
+
+ private:
+  void RunQuiet(PlatformSharedArgs& sharedArgs);
+  void RunInteractive(PlatformSharedArgs& sharedArgs);
+  FirmLoaderContext Context(PlatformSharedArgs& sharedArgs);
+
+  UpdaterServices services_;
+  FirmLoaderState state_;
+  DeviceAccess device_;
+  std::array<char16_t, kTitleTextLength> titleText_{};
+  RunSummary summary_;
+};
+
+}  // namespace firmloader

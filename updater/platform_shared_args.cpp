@@ -1,0 +1,39 @@
+// Field access to the shared-arguments region.
+#include "updater/platform_shared_args.h"
+
+namespace firmloader {
+
+std::uint32_t PlatformSharedArgs::ReadU32(std::size_t offset) const {
+  const auto field = bytes_.subspan(offset, 4);
+  return static_cast<std::uint32_t>(field[0]) | static_cast<std::uint32_t>(field[1]) << 8 |
+         static_cast<std::uint32_t>(field[2]) << 16 | static_cast<std::uint32_t>(field[3]) << 24;
+}
+
+void PlatformSharedArgs::WriteU32(std::size_t offset, std::uint32_t value) const {
+  const auto field = bytes_.subspan(offset, 4);
+  for (std::size_t i = 0; i < 4; ++i) field[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t PlatformSharedArgs::NewLcdPanel() const { return ReadU32(shared_args_layout::kNewLcdPanel); }
+
+std::string PlatformSharedArgs::PfuFileName() const {
+  const auto field = PfuFileNameBytes();
+  std::string name;
+  for (std::uint8_t b : field) {
+    if (b == 0) break;
+    name.push_back(static_cast<char>(b));
+  }
+  return name;
+}
+
+std::span<std::uint8_t, shared_args_layout::kPfuFileNameSize> PlatformSharedArgs::PfuFileNameBytes() const {
+  return bytes_.subspan<shared_args_layout::kPfuFileName, shared_args_layout::kPfuFileNameSize>();
+}
+
+std::uint32_t PlatformSharedArgs::UpdateFlags() const { return ReadU32(shared_args_layout::kUpdateFlags); }
+
+void PlatformSharedArgs::SetUpdateFlagQuiet() const {
+  WriteU32(shared_args_layout::kUpdateFlags, UpdateFlags() | UPDATE_FLAG_QUIET);
+}
+
+}  // namespace firmloader

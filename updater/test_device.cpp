@@ -1,0 +1,83 @@
+// A simulated device in a temporary folder.
+#include "updater/test_device.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/device_services_simulated.h"
+#include "updater/platform_shared_args.h"
+
+namespace updater_testing {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+fwtool::ImageSpec Image(fwtool::ImageType type, const fwtool::BlockFields& block) {
+  fwtool::ImageSpec spec;
+  spec.type = type;
+  spec.block = block;
+  return spec;
+}
+
+fwtool::PackageSpec FullPackage(const fwtool::BlockFields& block) {
+  fwtool::PackageSpec spec;
+  spec.sboot = fwtool::BuildImage(Image(fwtool::ImageType::sboot, block));
+  spec.eboot = fwtool::BuildImage(Image(fwtool::ImageType::eboot, block));
+  spec.nk = fwtool::BuildImage(Image(fwtool::ImageType::nk, block));
+  return spec;
+}
+
+TestDevice::TestDevice() {
+  const std::string pattern = testing_support::PatternBytes(firmloader::kPlatformSharedArgsSize, 17);
+  std::vector<std::uint8_t> region(pattern.begin(), pattern.end());
+  PutU32(region, firmloader::shared_args_layout::kNewLcdPanel, 0);
+  PutU32(region, firmloader::shared_args_layout::kUpdateFlags, 0x00010001u);
+  WriteSharedArgs(region);
+  dir_.MakeDir(platform::kSimStorageCardFolder);
+  dir_.MakeDir(platform::kSimRootFolder);
+}
+
+std::vector<std::uint8_t> TestDevice::SharedArgs() const {
+  const std::string bytes = ReadAll(dir_.Join(platform::kSimSharedArgsFile));
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+void TestDevice::WriteSharedArgs(const std::vector<std::uint8_t>& bytes) const {
+  dir_.Write(platform::kSimSharedArgsFile, std::string(bytes.begin(), bytes.end()));
+}
+
+void TestDevice::SetNewLcdPanel(std::uint32_t value) const {
+  auto region = SharedArgs();
+  PutU32(region, firmloader::shared_args_layout::kNewLcdPanel, value);
+  WriteSharedArgs(region);
+}
+
+void TestDevice::WriteMis1(const fwtool::BlockFields& fields) const {
+  const firmloader::ImageInfoBlock block = fwtool::BuildBlock(fields);
+  dir_.Write(platform::kSimMis1File, std::string(block.bytes.begin(), block.bytes.end()));
+}
+
+void TestDevice::AddPackageToCard(const std::string& name, const fwtool::PackageSpec& spec) const {
+  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimStorageCardFolder)) / name, fwtool::BuildPackage(spec));
+}
+
+void TestDevice::AddPackageToRoot(const std::string& name, const fwtool::PackageSpec& spec) const {
+  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimRootFolder)) / name, fwtool::BuildPackage(spec));
+}
+
+void TestDevice::AddImageToCard(const std::string& name, const fwtool::ImageSpec& spec) const {
+  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimStorageCardFolder)) / name, fwtool::BuildImage(spec));
+}
+
+std::string TestDevice::PowerLog() const { return ReadAll(dir_.Join(platform::kSimPowerLogFile)); }
+
+}  // namespace updater_testing

@@ -1,0 +1,50 @@
+// Loading a checksum manifest and cutting expected digests out of it.
+#include "verify/checksum_manifest.h"
+
+#include <cstring>
+
+#include "platform/file.h"
+
+namespace {
+
+constexpr char kManifestPrefix[] = "md5cs";
+constexpr char kManifestSuffix[] = "txt";
+constexpr std::size_t kPrefixChars = sizeof kManifestPrefix - 1;
+constexpr std::size_t kSuffixChars = sizeof kManifestSuffix - 1;
+
+}  // namespace
+
+bool ChecksumManifest::IsManifestName(const std::string& name) {
+  if (name.size() < kPrefixChars) return false;  // shorter prefixes never match
+  return name.compare(0, kPrefixChars, kManifestPrefix) == 0 &&
+         name.compare(name.size() - kSuffixChars, kSuffixChars, kManifestSuffix) == 0;
+}
+
+bool ChecksumManifest::Load(const std::string& path) {
+  text_.clear();
+  // Read access with read sharing only: a read-only manifest or medium is
+  // fine, a manifest that another program is writing is refused.
+  char buffer[kMaxBytes] = {};
+  std::uint32_t got = 0;
+  try {
+    CFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
+    got = file.Read(buffer, kMaxBytes);  // one read; a short one just means a small file
+  } catch (const CFileException&) {
+    return false;
+  }
+  // The text ends at the first zero byte.
+  const void* zero = std::memchr(buffer, '\0', got);
+  const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - buffer) : got;
+  text_.assign(buffer, length);
+  return true;
+}
+
+std::string ChecksumManifest::ExpectedFor(const std::string& label) const {
+  const std::size_t p = text_.find(label);
+  const std::size_t r = p == std::string::npos ? std::string::npos : text_.find('\r', p);
+  // No label or no CR after it counts as a CR at -1: the cut starts at 0.
+  const std::size_t start = (r == std::string::npos || r < kDigestChars) ? 0 : r - kDigestChars;
+  return text_.substr(start, kDigestChars);
+}
+
+bool ChecksumManifest::Contains(const std::string& label) const { return text_.find(label) != std::string::npos; }

@@ -1,0 +1,30 @@
+// A release folder's checksum manifest: labels followed by expected MD5 digests.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class ChecksumManifest {
+ public:
+  // Only this much of a manifest file is read.
+  static constexpr std::size_t kMaxBytes = 2080;
+  // Length of an expected digest text.
+  static constexpr std::size_t kDigestChars = 32;
+
+  // True when name begins "md5cs" and ends "txt", both in lower case exactly.
+  static bool IsManifestName(const std::string& name);
+
+  // Reads the manifest at path; false when it cannot be opened or read.
+  bool Load(const std::string& path);
+  // The 32 characters before the first CR at or after label; the text's first
+  // 32 characters when the label or that CR is missing or the CR comes too early.
+  std::string ExpectedFor(const std::string& label) const;
+  // True when label occurs in the text.
+  bool Contains(const std::string& label) const;
+
+  // The manifest text: the bytes read, up to the first zero byte.
+  const std::string& text() const noexcept { return text_; }
+
+ private:
+  std::string text_;
+};

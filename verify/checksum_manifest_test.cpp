@@ -1,0 +1,124 @@
+#include "verify/checksum_manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/test_support.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+const std::string kNk = "0123456789abcdef0123456789abcdef";
+const std::string kEb = "fedcba9876543210fedcba9876543210";
+const std::string kFl = "11112222333344445555666677778888";
+const std::string kDl = "aaaabbbbccccddddeeeeffff00001111";
+
+TEST(ManifestName, LowerCasePrefixAndEndingOnly) {
+  struct Case {
+    const char* name;
+    bool manifest;
+  };
+  const Case cases[] = {
+      {"md5cs.txt", true},      {"md5cs_TZ480 v1.8.txt", true}, {"md5cstxt", true},     {"md5csXtxt", true},
+      {"MD5CS.TXT", false},     {"md5cs.TXT", false},           {"Md5cs.txt", false},   {"md5cs.Txt", false},
+      {"md5c.txt", false},      {"md5cs", false},               {"md5cs.txt.bak", false}, {"xmd5cs.txt", false},
+      {"", false},              {".", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChecksumManifest::IsManifestName(c.name), c.manifest) << c.name;
+  }
+}
+
+class ManifestTest : public ::testing::Test {
+ protected:
+  ChecksumManifest LoadText(const std::string& text) {
+    ChecksumManifest manifest;
+    EXPECT_TRUE(manifest.Load(dir_.Write("md5cs.txt", text)));
+    return manifest;
+  }
+  TempDir dir_;
+};
+
+TEST_F(ManifestTest, ExpectedTextsByLabel) {
+  const std::string wellFormed = "TZ480 release\r\nKernel : " + kNk + "\r\nEBOOT :   " + kEb + "\r\nFirmLoader : " + kFl + "\r\n";
+  const std::string first32 = wellFormed.substr(0, 32);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string label;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"well-formed entry", wellFormed, "Kernel :", kNk},
+      {"anything between label and digest", wellFormed, "EBOOT :", kEb},
+      {"missing label: the first 32 characters", wellFormed, "SBOOT :", first32},
+      {"label is case-sensitive", wellFormed, "KERNEL :", first32},
+      {"label with exact spacing only", wellFormed, "Kernel:", first32},
+      {"FirmLoader inside an earlier DLFirmLoader entry",
+       "DLFirmLoader : " + kDl + "\r\nFirmLoader : " + kFl + "\r\n", "FirmLoader :", kDl},
+      {"DLFirmLoader label", "FirmLoader : " + kFl + "\r\nDLFirmLoader : " + kDl + "\r\n", "DLFirmLoader :", kDl},
+      {"upper-case digest stays as written", "Kernel : 0123456789ABCDEF0123456789ABCDEF\r\n", "Kernel :",
+       "0123456789ABCDEF0123456789ABCDEF"},
+      {"last line without CR", "EBOOT : " + kEb + "\r\nKernel : " + kNk, "Kernel :",
+       ("EBOOT : " + kEb).substr(0, 32)},
+      {"LF alone ends no line", "Kernel : " + kNk + "\nEBOOT : " + kEb + "\r\n", "Kernel :", kEb},
+      {"CR closer than 32 to the start", "Kernel : 12\r\nmore text follows here, long enough", "Kernel :",
+       "Kernel : 12\r\nmore text follows h"},
+      {"short text: the whole text", "short", "Kernel :", "short"},
+      {"empty manifest", "", "Kernel :", ""},
+      {"short digest before CR", "0123456789Kernel : abc\r\n", "Kernel :", "0123456789Kernel : abc\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LoadText(c.text).ExpectedFor(c.label), c.expected);
+  }
+}
+
+TEST_F(ManifestTest, OnlyTheFirst2080BytesUpToAZeroByteCount) {
+  const std::string head = "Kernel : " + kNk + "\r\n";
+  // An entry entirely beyond the limit, and one whose CR falls just beyond it.
+  std::string text = head + std::string(ChecksumManifest::kMaxBytes - head.size() - 20, 'x');
+  text += "EBOOT : " + kEb.substr(0, 12);  // the 20 bytes up to the limit
+  ASSERT_EQ(text.size(), ChecksumManifest::kMaxBytes);
+  text += kEb.substr(12) + "\r\nSBOOT : " + kNk + "\r\n";
+  const ChecksumManifest manifest = LoadText(text);
+  EXPECT_EQ(manifest.text().size(), ChecksumManifest::kMaxBytes);
+  EXPECT_EQ(manifest.ExpectedFor("Kernel :"), kNk);
+  EXPECT_EQ(manifest.ExpectedFor("EBOOT :"), head.substr(0, 32));
+  EXPECT_EQ(manifest.ExpectedFor("SBOOT :"), head.substr(0, 32));
+  EXPECT_FALSE(manifest.Contains("SBOOT :"));
+
+  const ChecksumManifest cut = LoadText(head + std::string(1, '\0') + "EBOOT : " + kEb + "\r\n");
+  EXPECT_EQ(cut.text(), head);
+  EXPECT_FALSE(cut.Contains("EBOOT :"));
+}
+
+TEST_F(ManifestTest, ContainsIsAPlainSubstringSearch) {
+  const ChecksumManifest manifest = LoadText("DLFirmLoader : " + kDl + "\r\nMERGED:" + kNk + "\r\n");
+  EXPECT_TRUE(manifest.Contains("DLFirmLoader :"));
+  EXPECT_TRUE(manifest.Contains("FirmLoader :"));
+  EXPECT_FALSE(manifest.Contains("MERGED :"));
+}
+
+TEST_F(ManifestTest, LoadFailsWhenTheFileCannotBeOpened) {
+  dir_.MakeDir("md5cs_dir.txt");
+  const std::string held = dir_.Write("md5cs_held.txt", "Kernel : " + kNk + "\r\n");
+  testing_support::WriterHold writer(held);
+  for (const std::string& path : {dir_.Join("md5cs_missing.txt"), dir_.Join("md5cs_dir.txt"), held}) {
+    SCOPED_TRACE(path);
+    ChecksumManifest manifest;
+    EXPECT_FALSE(manifest.Load(path));
+  }
+}
+
+TEST_F(ManifestTest, ReadOnlyManifestLoads) {
+  const std::string path = dir_.Write("md5cs.txt", "Kernel : " + kNk + "\r\n");
+  testing_support::MakeReadOnly(path);
+  ChecksumManifest manifest;
+  ASSERT_TRUE(manifest.Load(path));
+  EXPECT_EQ(manifest.ExpectedFor("Kernel :"), kNk);
+}
+
+}  // namespace

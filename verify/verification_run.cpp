@@ -1,0 +1,140 @@
+// One verification run: list the folder, digest and load what is recognised,
+// then compare slot by slot.
+#include "verify/verification_run.h"
+
+#include <span>
+#include <utility>
+
+#include "platform/directory_listing.h"
+#include "verify/checksum_manifest.h"
+#include "verify/control_ids.h"
+#include "verify/entry_classification.h"
+#include "verify/md5_checksum.h"
+
+namespace {
+
+constexpr VerifyResult kSuccess = 0;
+constexpr VerifyResult kManifestNotFound = 1;
+constexpr char kMergedLabel[] = "MERGED :";
+
+class Run {
+ public:
+  Run(ControlTexts& dialog, AuditorState& state, DigestProgress* progress, RunOutcome& outcome)
+      : dialog_(dialog), state_(state), progress_(progress), out_(outcome) {}
+
+  VerifyResult Execute(const std::string& dir) {
+    // Step 1: the slot texts start empty.
+    out_ = RunOutcome{};
+
+    // Steps 2-3: list the folder; no field is written when that fails.
+    platform::DirectoryListing listing(dir);
+    if (!listing.IsOpen()) return kManifestNotFound;
+
+    // Step 4: every entry in the listing's own order.
+    std::string name;
+    while (listing.Next(name)) {
+      const std::string path = platform::JoinPath(dir, name);
+      const EntryClass entry = ClassifyEntry(name, state_.verifyMode);
+      if (entry.kind == EntryClass::Image) {
+        Digest(entry, path);
+      } else if (entry.kind == EntryClass::Manifest) {
+        // A manifest that cannot be loaded ends the run: nothing more is listed or compared.
+        if (!ReadManifest(path)) return kManifestNotFound;
+      }
+    }
+
+    // Steps 5-6: compare.
+    return Compare();
+  }
+
+ private:
+  bool Separate() const { return state_.verifyMode == 0; }
+
+  void Digest(const EntryClass& entry, const std::string& path) {
+    // A file that cannot be opened or read leaves here as CFileException.
+    std::string digest = CMD5Checksum::DigestOfPath(path, progress_);
+    std::string& computed = out_.computed[SlotIndex(entry.slot)];
+    computed = std::move(digest);
+    dialog_.SetControlText(TraitsOf(entry.slot).upperField, computed);
+    if (entry.updaterCaption != nullptr) dialog_.SetControlText(ids::UpdaterGroup, entry.updaterCaption);
+    if (entry.clearsStandardUpdaterLabel) state_.standardUpdaterLabel = false;
+  }
+
+  bool ReadManifest(const std::string& path) {
+    ChecksumManifest manifest;
+    if (!manifest.Load(path)) return false;
+    if (Separate()) {
+      Expect(manifest, ImageSlot::Kernel, TraitsOf(ImageSlot::Kernel).label);
+      Expect(manifest, ImageSlot::Eboot, TraitsOf(ImageSlot::Eboot).label);
+      Expect(manifest, ImageSlot::Sboot, TraitsOf(ImageSlot::Sboot).label);
+      if (state_.iplPresent) Expect(manifest, ImageSlot::Ipl, TraitsOf(ImageSlot::Ipl).label);
+    } else if (manifest.Contains(kMergedLabel)) {
+      Expect(manifest, ImageSlot::MergedImage, kMergedLabel);
+    }
+    // The updater's label as it stands at this moment of the run.
+    Expect(manifest, ImageSlot::Updater, state_.standardUpdaterLabel ? kStandardUpdaterLabel : kDownloadUpdaterLabel);
+    if (manifest.Contains(TraitsOf(ImageSlot::Ipl).label)) manifestListsIpl_ = true;
+    return true;
+  }
+
+  void Expect(const ChecksumManifest& manifest, ImageSlot slot, const char* label) {
+    std::string& expected = out_.expected[SlotIndex(slot)];
+    expected = manifest.ExpectedFor(label);
+    dialog_.SetControlText(TraitsOf(slot).lowerField, expected);
+  }
+
+  SlotVerdict VerdictOf(ImageSlot slot) const {
+    const std::string& computed = out_.computed[SlotIndex(slot)];
+    if (computed.empty()) return SlotVerdict::NotFound;
+    return computed == out_.expected[SlotIndex(slot)] ? SlotVerdict::Matches : SlotVerdict::Differs;
+  }
+
+  // The IPL slot is compared when an IPL image was digested. Without one it is
+  // missing only when the folder is expected to carry one (a start-up name
+  // began "ipl"/"IPL") and a manifest lists it; otherwise it is skipped. Either
+  // way the updater after it is still compared, and a missing or differing IPL
+  // image is never reported as success.
+  SlotVerdict IplVerdict() const {
+    if (!out_.computed[SlotIndex(ImageSlot::Ipl)].empty()) return VerdictOf(ImageSlot::Ipl);
+    if (state_.iplPresent && manifestListsIpl_) return SlotVerdict::NotFound;
+    return SlotVerdict::NotCompared;
+  }
+
+  VerifyResult Compare() {
+    out_.compared = true;
+    static constexpr ImageSlot kSeparateOrder[] = {ImageSlot::Kernel, ImageSlot::Eboot, ImageSlot::Sboot,
+                                                   ImageSlot::Ipl, ImageSlot::Updater};
+    static constexpr ImageSlot kMergedOrder[] = {ImageSlot::MergedImage, ImageSlot::Updater};
+    const std::span<const ImageSlot> order = Separate() ? std::span<const ImageSlot>(kSeparateOrder)
+                                                        : std::span<const ImageSlot>(kMergedOrder);
+    // The first failure in this order is the result; every slot still gets its verdict.
+    VerifyResult result = kSuccess;
+    for (const ImageSlot slot : order) {
+      const SlotVerdict verdict = slot == ImageSlot::Ipl ? IplVerdict() : VerdictOf(slot);
+      out_.verdicts[SlotIndex(slot)] = verdict;
+      if (result != kSuccess) continue;
+      if (verdict == SlotVerdict::NotFound) result = TraitsOf(slot).notFoundResult;
+      if (verdict == SlotVerdict::Differs) result = TraitsOf(slot).differsResult;
+    }
+    return result;
+  }
+
+  ControlTexts& dialog_;
+  AuditorState& state_;
+  DigestProgress* progress_;
+  RunOutcome& out_;
+  bool manifestListsIpl_ = false;  // a manifest of this run has an "IPL :" entry
+};
+
+}  // namespace
+
+VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,
+                             DigestProgress* progress, RunOutcome& outcome) {
+  return Run(dialog, state, progress, outcome).Execute(workingDirectory);
+}
+
+VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,
+                             DigestProgress* progress) {
+  RunOutcome outcome;
+  return RunVerification(dialog, state, workingDirectory, progress, outcome);
+}

@@ -1,0 +1,91 @@
+#include "verify_ui/startup_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/test_support.h"
+
+namespace {
+
+struct ScanCase {
+  std::vector<std::string> names;
+  int verifyMode;
+  int iplPresent;
+};
+
+TEST(ScanStartupName, NameTestsOnlyEverSetFlags) {
+  const ScanCase cases[] = {
+      {{"image.PFU"}, 1, 0},
+      {{"image.pfu"}, 1, 0},
+      {{"pfu"}, 1, 0},
+      {{"image.Pfu"}, 0, 0},
+      {{"quillbox"}, 1, 0},
+      {{"QUILLBOX_2.out"}, 1, 0},
+      {{"QuillBox.out"}, 0, 0},
+      {{"quillbo"}, 0, 0},
+      {{"IPL.nb0"}, 0, 1},
+      {{"ipl_x.out"}, 0, 1},
+      {{"Ipl.out"}, 0, 0},
+      {{"ip"}, 0, 0},
+      {{"IPLTZ.PFU"}, 1, 1},
+      {{"TZ480.PFU", "IPL.out"}, 1, 1},
+      {{"TZ480.PFU", "NK.out", "readme.txt"}, 1, 0},
+      {{".", ".."}, 0, 0},
+      {{"NK.out", "EB.out", "md5cs.txt"}, 0, 0},
+  };
+  for (const ScanCase& c : cases) {
+    AuditorState state;
+    std::string trace;
+    for (const std::string& name : c.names) {
+      ScanStartupName(name, state);
+      trace += name + " ";
+    }
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(state.verifyMode, c.verifyMode);
+    EXPECT_EQ(state.iplPresent, c.iplPresent);
+    EXPECT_TRUE(state.standardUpdaterLabel);
+  }
+}
+
+TEST(RunStartupScan, ExaminesEveryEntryFoldersIncluded) {
+  testing_support::TempDir dir;
+  dir.MakeDir("release.pfu");
+  dir.Write("IPL.nb0", "x");
+  AuditorState state;
+  RunStartupScan(dir.path(), state);
+  EXPECT_EQ(state.verifyMode, 1);
+  EXPECT_EQ(state.iplPresent, 1);
+}
+
+TEST(RunStartupScan, FolderThatCannotBeListedChangesNothing) {
+  testing_support::TempDir dir;
+  AuditorState state;
+  RunStartupScan(dir.Join("missing"), state);
+  EXPECT_EQ(state.verifyMode, 0);
+  EXPECT_EQ(state.iplPresent, 0);
+}
+
+TEST(ControlStatesAtStartup, ThreeCases) {
+  struct Case {
+    int verifyMode;
+    int iplPresent;
+    int checked;
+    std::vector<int> disabled;
+  };
+  const Case cases[] = {
+      {1, 0, 1021, {1020, 1000, 1004, 1001, 1005, 1002, 1006, 1015, 1016}},
+      {1, 1, 1021, {1020, 1000, 1004, 1001, 1005, 1002, 1006, 1015, 1016}},
+      {0, 1, 1020, {1021, 1027, 1028}},
+      {0, 0, 1020, {1021, 1027, 1028, 1015, 1016}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.verifyMode << " ipl " << c.iplPresent);
+    const AuditorState state{c.verifyMode, c.iplPresent, true};
+    EXPECT_EQ(RadioCheckedAtStartup(state), c.checked);
+    EXPECT_EQ(ControlsDisabledAtStartup(state), c.disabled);
+  }
+}
+
+}  // namespace
