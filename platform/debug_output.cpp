@@ -6,8 +6,9 @@ namespace platform {
 
 void StderrDebugOutput::Write(std::u16string_view line) {
   const std::string text = ToUtf8(line);
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  // Nowhere to report a failing standard error stream: the line is lost.
+  (void)std::fwrite(text.data(), 1, text.size(), stderr);
+  (void)std::fflush(stderr);
 }
 
 std::string ToUtf8(std::u16string_view text) {

@@ -15,7 +15,7 @@ std::string Narrow(std::u16string_view text) {
 
 std::string Hex8(std::uint32_t value) {
   char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  (void)std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
   return text;
 }
 
@@ -23,8 +23,8 @@ std::string Hex8(std::uint32_t value) {
 
 void* FakeDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool cacheEnable) {
   char text[80];
-  std::snprintf(text, sizeof text, "MmMapIoSpace 0x%llX %u %s", static_cast<unsigned long long>(physicalAddress),
-                static_cast<unsigned>(size), cacheEnable ? "cached" : "uncached");
+  (void)std::snprintf(text, sizeof text, "MmMapIoSpace 0x%llX %u %s", static_cast<unsigned long long>(physicalAddress),
+                      static_cast<unsigned>(size), cacheEnable ? "cached" : "uncached");
   calls.emplace_back(text);
   if (!mapSucceeds || size > region.size()) {
     lastError_ = failureError;

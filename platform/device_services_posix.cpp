@@ -6,43 +6,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/device_services_simulated.h"
+#include "platform/device_services_simulated_text.h"
 
 namespace platform {
 namespace {
 
-// Error codes of the platform for failures that have no errno behind them.
-constexpr std::uint32_t kErrorInvalidHandle = 6;
-constexpr std::uint32_t kErrorGenFailure = 31;
-constexpr std::uint32_t kErrorNotSupported = 50;
-constexpr std::uint32_t kErrorInvalidParameter = 87;
-
-constexpr std::u16string_view kMis1DeviceName = u"MIS1:";
-
-// A printable 8-bit form of a state name (only ASCII is expected).
-std::string Narrow(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  return out;
-}
-
-// The platform's device names are case-insensitive.
-bool SameDeviceName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - u'a' + u'A');
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - u'a' + u'A');
-    if (x != y) return false;
-  }
-  return true;
-}
+using simulated::kErrorGenFailure;
+using simulated::kErrorInvalidHandle;
+using simulated::kErrorInvalidParameter;
+using simulated::kErrorNotSupported;
 
 }  // namespace
 
@@ -116,7 +94,7 @@ void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::
 
 DeviceHandle SimulatedDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t /*access*/,
                                                  std::uint32_t /*shareMode*/, std::uint32_t /*creation*/) {
-  if (!SameDeviceName(name, kMis1DeviceName)) {
+  if (!simulated::IsMis1DeviceName(name)) {
     impl_->lastError = ENOENT;
     return kInvalidDeviceHandle;
   }
@@ -171,28 +149,19 @@ void SimulatedDeviceServices::CloseHandle(DeviceHandle handle) {
 
 bool SimulatedDeviceServices::KernelIoControl(std::uint32_t code, const void* in, std::uint32_t inSize,
                                               void* /*out*/, std::uint32_t /*outSize*/) {
-  char line[96];
-  if (code == kIoctlHalPreReboot && in != nullptr && inSize == 4) {
-    const auto* b = static_cast<const unsigned char*>(in);
-    const std::uint32_t value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-    std::snprintf(line, sizeof line, "KernelIoControl IOCTL_HAL_PRE_REBOOT %u", static_cast<unsigned>(value));
-    return impl_->AppendPowerLog(line);
+  bool understood = false;
+  const std::string line = simulated::KernelIoControlLogLine(code, in, inSize, understood);
+  if (!impl_->AppendPowerLog(line)) return false;
+  if (!understood) {
+    impl_->lastError = kErrorNotSupported;  // recorded, but not understood
+    return false;
   }
-  // Any other request is recorded but not understood.
-  std::snprintf(line, sizeof line, "KernelIoControl 0x%08X %u", static_cast<unsigned>(code),
-                static_cast<unsigned>(inSize));
-  impl_->AppendPowerLog(line);
-  impl_->lastError = kErrorNotSupported;
-  return false;
+  return true;
 }
 
 std::uint32_t SimulatedDeviceServices::SetSystemPowerState(std::u16string_view stateName, std::uint32_t stateFlags,
                                                            std::uint32_t options) {
-  char flags[48];
-  std::snprintf(flags, sizeof flags, " 0x%08X 0x%08X", static_cast<unsigned>(stateFlags),
-                static_cast<unsigned>(options));
-  if (!impl_->AppendPowerLog("SetSystemPowerState " + Narrow(stateName) + flags)) return impl_->lastError;
+  if (!impl_->AppendPowerLog(simulated::PowerStateLogLine(stateName, stateFlags, options))) return impl_->lastError;
   return 0;
 }
 

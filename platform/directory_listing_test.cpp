@@ -33,9 +33,14 @@ TEST(DirectoryListing, ListsEveryEntryUnfiltered) {
   TempDir dir;
   dir.Write("NK.out", "k");
   dir.Write("md5cs.txt", "m");
-  dir.Write("a b;c'\"\\x", "odd name");
+#ifdef _WIN32
+  const std::string odd = "a b;c'x";
+#else
+  const std::string odd = "a b;c'\"\\x\r";
+#endif
+  dir.Write(odd, "odd name");
   dir.MakeDir("sub.PFU");
-  const std::multiset<std::string> expected = {".", "..", "NK.out", "md5cs.txt", "a b;c'\"\\x", "sub.PFU"};
+  const std::multiset<std::string> expected = {".", "..", "NK.out", "md5cs.txt", odd, "sub.PFU"};
   EXPECT_EQ(ListAll(dir.path()), expected);
 }
 

@@ -1,6 +1,7 @@
 // MD5 message digest (RFC 1321) of a file's content, as 32 lower-case hex characters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,9 @@ class CMD5Checksum {
   static void EncodeBytes(std::uint8_t* bytes, const std::uint32_t* words, std::uint32_t count);
 
  private:
+  // Transform of count consecutive blocks, the state kept in registers between them.
+  static void TransformBlocks(std::uint32_t* state, const std::uint8_t* blocks, std::size_t count);
+
   std::uint8_t buffer_[64];  // input not yet transformed (fewer than 64 bytes between calls)
   std::uint32_t count_[2];   // bits processed modulo 2^64, low word first
   std::uint32_t state_[4];   // chaining state A, B, C, D

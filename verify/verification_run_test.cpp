@@ -312,8 +312,8 @@ TEST_F(RunTest, LaterManifestReplacesWhatItYields) {
 }
 
 TEST_F(RunTest, LaterImageOfASlotIsTheOneCompared) {
-  Build({{"NK.out"}, {"nk.out", "another kernel"}, {"md5cs.txt", "Kernel : {NK.out}\r\n"}});
-  const bool upperLater = ListedAt("NK.out") > ListedAt("nk.out");
+  Build({{"NK.out"}, {"NK_old.out", "another kernel"}, {"md5cs.txt", "Kernel : {NK.out}\r\n"}});
+  const bool upperLater = ListedAt("NK.out") > ListedAt("NK_old.out");
   EXPECT_EQ(Run(), upperLater ? 3 : 8);
   EXPECT_EQ(Computed(ImageSlot::Kernel), upperLater ? Md5Of(ContentOf("NK.out")) : Md5Of("another kernel"));
 }

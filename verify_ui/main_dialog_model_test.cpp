@@ -55,9 +55,17 @@ TEST(MainDialogStartupTest, ChecksTheModesRadioButtonAndDisablesTheOtherModesCon
       {"package and IPL image: merged, IPL passed on", {"IPL.nb0", "tz1.pfu"}, {}, 1, 1, merged},
       {"folder whose name ends in pfu", {}, {"old.pfu"}, 1, 0, merged},
       {"merged .out image", {"QUILLBOX_2.out"}, {}, 1, 0, merged},
-      {"separate images with IPL", {"ipl_x.out", "NK.out"}, {}, 0, 1,
+      {"separate images with IPL",
+       {"ipl_x.out", "NK.out"},
+       {},
+       0,
+       1,
        Concat({"check 1020"}, Disables({1021, 1027, 1028}))},
-      {"separate images without IPL", {"NK.out", "Ipl.out", "x.Pfu", "QuillBox"}, {}, 0, 0,
+      {"separate images without IPL",
+       {"NK.out", "Ipl.out", "x.Pfu", "QuillBox"},
+       {},
+       0,
+       0,
        Concat({"check 1020"}, Disables({1021, 1027, 1028, 1015, 1016}))},
   };
   for (const StartupCase& c : cases) {
@@ -96,8 +104,8 @@ TEST(MainDialogModelTest, RadioButtonsSetTheMode) {
     int id;
     int after;
   };
-  for (const Case& c : {Case{0, 1021, 1}, Case{1, 1020, 0}, Case{1, 1021, 1}, Case{0, 1020, 0}, Case{1, 1008, 1},
-                        Case{0, 1000, 0}}) {
+  for (const Case& c :
+       {Case{0, 1021, 1}, Case{1, 1020, 0}, Case{1, 1021, 1}, Case{0, 1020, 0}, Case{1, 1008, 1}, Case{0, 1000, 0}}) {
     SCOPED_TRACE(testing::Message() << "mode " << c.before << ", click on " << c.id);
     RecordingControls controls;
     AuditorState state;
@@ -129,10 +137,9 @@ TEST(MainDialogModelTest, ShowResultEmptiesTheTenFieldsBeforeTheRunAndReturnsThe
     });
     EXPECT_EQ(model.OnShowResult("C:\\release"), c.text);
     EXPECT_EQ(ranIn, "C:\\release");
-    EXPECT_THAT(controls.calls,
-                ElementsAre("text 1003 ''", "text 1000 ''", "text 1002 ''", "text 1001 ''", "text 1027 ''",
-                            "text 1007 ''", "text 1004 ''", "text 1006 ''", "text 1005 ''", "text 1028 ''",
-                            "text 1000 'computed'"));
+    EXPECT_THAT(controls.calls, ElementsAre("text 1003 ''", "text 1000 ''", "text 1002 ''", "text 1001 ''",
+                                            "text 1027 ''", "text 1007 ''", "text 1004 ''", "text 1006 ''",
+                                            "text 1005 ''", "text 1028 ''", "text 1000 'computed'"));
   }
 }
 

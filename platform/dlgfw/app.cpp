@@ -61,5 +61,5 @@ const char* AfxGetAppName() { return theApplication != nullptr ? theApplication-
 
 HINSTANCE AfxGetInstanceHandle() {
   return theApplication != nullptr && theApplication->Instance() != nullptr ? theApplication->Instance()
-                                                                             : GetModuleHandleA(nullptr);
+                                                                            : GetModuleHandleA(nullptr);
 }

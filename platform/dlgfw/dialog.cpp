@@ -11,8 +11,8 @@ namespace {
 // Messages whose dialog-procedure result is the message's own result; for all
 // others the result goes through DWLP_MSGRESULT.
 bool ReturnsDirectly(UINT msg) {
-  return (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == WM_COMPAREITEM ||
-         msg == WM_VKEYTOITEM || msg == WM_CHARTOITEM || msg == WM_QUERYDRAGICON || msg == WM_INITDIALOG;
+  return (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == WM_COMPAREITEM || msg == WM_VKEYTOITEM ||
+         msg == WM_CHARTOITEM || msg == WM_QUERYDRAGICON || msg == WM_INITDIALOG;
 }
 
 }  // namespace
@@ -86,6 +86,15 @@ INT_PTR CDialog::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
       focus = OnInitDialog();
     } catch (const std::exception& e) {
       ReportHandlerException(hwnd_, e.what());
+    }
+    if (focus) {
+      // The first control with a tab stop gets the focus. Focus given through
+      // WM_NEXTDLGCTL also makes a push button the default one, so that Enter
+      // presses it; Wine's dialog creation leaves that step out. Posted, it
+      // runs once the dialog shows.
+      if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) {
+        PostMessageA(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+      }
     }
     return focus;
   }

@@ -37,22 +37,27 @@ struct MessageMap {
 // Entry: window message msg goes to fn(wParam, lParam), whose result is the message's result.
 template <class T>
 constexpr MessageMapEntry OnMessage(UINT msg, LRESULT (T::*fn)(WPARAM, LPARAM)) {
-  return {MessageMapEntry::Kind::Message, msg, 0, 0, static_cast<MessageMapEntry::MessageHandler>(fn), nullptr,
-          nullptr};
+  return {
+      MessageMapEntry::Kind::Message, msg, 0, 0, static_cast<MessageMapEntry::MessageHandler>(fn), nullptr, nullptr};
 }
 
 // Entry: notification code from control id goes to fn().
 template <class T>
 constexpr MessageMapEntry OnCommand(UINT code, int id, void (T::*fn)()) {
-  return {MessageMapEntry::Kind::Command, WM_COMMAND, code, id, nullptr,
-          static_cast<MessageMapEntry::CommandHandler>(fn), nullptr};
+  return {MessageMapEntry::Kind::Command,
+          WM_COMMAND,
+          code,
+          id,
+          nullptr,
+          static_cast<MessageMapEntry::CommandHandler>(fn),
+          nullptr};
 }
 
 // Entry: every control-colour request goes to fn(dc, control, message), which returns the brush.
 template <class T>
 constexpr MessageMapEntry OnCtlColor(HBRUSH (T::*fn)(HDC, HWND, UINT)) {
-  return {MessageMapEntry::Kind::CtlColor, 0, 0, 0, nullptr, nullptr,
-          static_cast<MessageMapEntry::CtlColorHandler>(fn)};
+  return {
+      MessageMapEntry::Kind::CtlColor, 0, 0, 0, nullptr, nullptr, static_cast<MessageMapEntry::CtlColorHandler>(fn)};
 }
 
 // True when entry handles the message msg with wParam.

@@ -132,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StartupCase{"package_and_ipl", {"IPL.nb0", "TZ1.PFU"}, {}, StartMode::Merged},
                     StartupCase{"folder_ending_pfu", {"NK.out"}, {"old.pfu"}, StartMode::Merged},
                     StartupCase{"separate_with_ipl", {"ipl_x.out", "NK.out"}, {}, StartMode::SeparateWithIpl},
-                    StartupCase{"separate_without_ipl", {"NK.out", "Ipl.out", "x.Pfu", "QuillBox.out"}, {},
+                    StartupCase{"separate_without_ipl",
+                                {"NK.out", "Ipl.out", "x.Pfu", "QuillBox.out"},
+                                {},
                                 StartMode::SeparateWithoutIpl},
                     StartupCase{"empty", {}, {}, StartMode::SeparateWithoutIpl}),
     [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.what); });
@@ -156,16 +158,12 @@ const std::string kSeparateManifest = Manifest({{"Kernel :", kKernel.md5},
                                                 {"IPL :", kIpl.md5},
                                                 {"FirmLoader :", kUpdater.md5}});
 
-const std::vector<std::pair<std::string, Content>> kSeparateFiles = {{"NK.out", kKernel},
-                                                                     {"EB.out", kEboot},
-                                                                     {"SB.out", kSboot},
-                                                                     {"IPL.out", kIpl},
-                                                                     {"FirmLoader.exe", kUpdater}};
+const std::vector<std::pair<std::string, Content>> kSeparateFiles = {
+    {"NK.out", kKernel}, {"EB.out", kEboot}, {"SB.out", kSboot}, {"IPL.out", kIpl}, {"FirmLoader.exe", kUpdater}};
 
 const std::map<int, std::string> kSeparateFields = {
-    {1003, kUpdater.md5}, {1007, kUpdater.md5}, {1000, kKernel.md5}, {1004, kKernel.md5},
-    {1001, kEboot.md5},   {1005, kEboot.md5},   {1002, kSboot.md5},  {1006, kSboot.md5},
-    {1015, kIpl.md5},     {1016, kIpl.md5}};
+    {1003, kUpdater.md5}, {1007, kUpdater.md5}, {1000, kKernel.md5}, {1004, kKernel.md5}, {1001, kEboot.md5},
+    {1005, kEboot.md5},   {1002, kSboot.md5},   {1006, kSboot.md5},  {1015, kIpl.md5},    {1016, kIpl.md5}};
 
 template <class Map, class Key, class Value>
 Map With(Map map, const Key& key, const Value& value) {
@@ -210,12 +208,8 @@ const std::vector<RunCase>& RunCases() {
        With(kSeparateFields, 1005, kWrongMd5), "FIRMLOADER", "FAIL !!! EBOOT's CHECKSUM IS DIFFERENCE"},
       {"ipl_differs", kSeparateFiles, Replace(kSeparateManifest, kIpl.md5, kWrongMd5),
        With(kSeparateFields, 1016, kWrongMd5), "FIRMLOADER", "FAIL !!! IPL's CHECKSUM IS DIFFERENCE"},
-      {"ipl_missing",
-       Plus(Without(kSeparateFiles, "IPL.out"), "IPL_readme.txt", kIpl),
-       kSeparateManifest,
-       Without(kSeparateFields, 1015),
-       "FIRMLOADER",
-       "FAIL !!! IPL FILE IS NOT FOUND"},
+      {"ipl_missing", Plus(Without(kSeparateFiles, "IPL.out"), "IPL_readme.txt", kIpl), kSeparateManifest,
+       Without(kSeparateFields, 1015), "FIRMLOADER", "FAIL !!! IPL FILE IS NOT FOUND"},
       {"updater_differs", kSeparateFiles, Replace(kSeparateManifest, kUpdater.md5, kWrongMd5),
        With(kSeparateFields, 1007, kWrongMd5), "FIRMLOADER", "FAIL !!! FIRMLOADER's CHECKSUM IS DIFFERENCE"},
       {"merged_differs",

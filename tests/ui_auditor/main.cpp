@@ -1,6 +1,7 @@
 // UI automation of Image_Auditor under Wine. Usage:
-//   ui_auditor_tests --exe=PATH --work=PATH [GoogleTest options]
-// PATH may be a Unix path (mapped through Wine) or a DOS path.
+//   ui_auditor_tests --exe=PATH --work=PATH [--shots=PATH] [GoogleTest options]
+// PATH may be a Unix path (mapped through Wine) or a DOS path. With --shots
+// the screenshot scenario runs (see screenshots.sh).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,13 +27,15 @@ int main(int argc, char** argv) {
       ui::options.exe = ui::DosPath(arg.substr(6));
     } else if (arg.rfind("--work=", 0) == 0) {
       ui::options.work = ui::DosPath(arg.substr(7));
+    } else if (arg.rfind("--shots=", 0) == 0) {
+      ui::options.shots = ui::DosPath(arg.substr(8));
     } else {
       std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
       return 2;
     }
   }
   if (ui::options.exe.empty() || ui::options.work.empty()) {
-    std::fprintf(stderr, "usage: %s --exe=PATH --work=PATH [GoogleTest options]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s --exe=PATH --work=PATH [--shots=PATH] [GoogleTest options]\n", argv[0]);
     return 2;
   }
   return RUN_ALL_TESTS();

@@ -117,7 +117,7 @@ DialogTemplate ParseDialog(const unsigned char* data, std::size_t size) {
   t.caption = r.Text();
   if (t.style & DS_SETFONT) {
     t.pointSize = r.U16();
-    r.U16();  // weight
+    r.U16();    // weight
     r.Skip(2);  // italic, charset
     t.face = r.Text();
   }
@@ -240,9 +240,10 @@ TEST_F(ResourcesTest, AboutBoxShowsTheIconTheVersionAndOk) {
   EXPECT_TRUE(icon.cls == kStatic || _stricmp(icon.cls.c_str(), "Static") == 0) << icon.cls;
   icon.cls = kStatic;
   EXPECT_EQ(icon, (Control{-1, kStatic, kChild | SS_ICON, "#128", 11, 17, 18, 23}));
-  EXPECT_EQ(t.controls[1],
-            (Control{-1, kStatic, kChild | WS_GROUP | SS_LEFT | SS_NOPREFIX, "Image_Auditor Version 1.8", 40, 10, 119, 8}));
-  EXPECT_EQ(t.controls[2], (Control{IDOK, kButton, kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, "OK", 178, 7, 50, 14}));
+  EXPECT_EQ(t.controls[1], (Control{-1, kStatic, kChild | WS_GROUP | SS_LEFT | SS_NOPREFIX, "Image_Auditor Version 1.8",
+                                    40, 10, 119, 8}));
+  EXPECT_EQ(t.controls[2],
+            (Control{IDOK, kButton, kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, "OK", 178, 7, 50, 14}));
 }
 
 TEST_F(ResourcesTest, SystemMenuTextIsString101) {
@@ -287,8 +288,8 @@ TEST_F(ResourcesTest, VersionInformationNamesImageAuditor18) {
   EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
   EXPECT_EQ(fixed->dwProductVersionLS, 0u);
   WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                             &length));
+  ASSERT_TRUE(
+      VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
   ASSERT_GE(length, 4u);
   EXPECT_EQ(translation[0], 0x0409);
   EXPECT_EQ(translation[1], 1200);
@@ -296,10 +297,10 @@ TEST_F(ResourcesTest, VersionInformationNamesImageAuditor18) {
     const char* name;
     const char* value;
   };
-  for (const Entry& e : {Entry{"FileVersion", "1, 8, 0, 0"}, Entry{"ProductVersion", "1, 0, 0, 0"},
-                         Entry{"FileDescription", "Image_Auditor MFC Application"},
-                         Entry{"InternalName", "Image_Auditor"}, Entry{"OriginalFilename", "Image_Auditor.EXE"},
-                         Entry{"ProductName", "Image_Auditor Application"}}) {
+  for (const Entry& e :
+       {Entry{"FileVersion", "1, 8, 0, 0"}, Entry{"ProductVersion", "1, 0, 0, 0"},
+        Entry{"FileDescription", "Image_Auditor MFC Application"}, Entry{"InternalName", "Image_Auditor"},
+        Entry{"OriginalFilename", "Image_Auditor.EXE"}, Entry{"ProductName", "Image_Auditor Application"}}) {
     SCOPED_TRACE(e.name);
     char* value = nullptr;
     std::string key = "\\StringFileInfo\\040904B0\\";

@@ -15,7 +15,7 @@ using ::testing::HasSubstr;
 
 class FwimageCliTest : public ::testing::Test {
  protected:
-  int Run(std::vector<std::string> args) {
+  int Run(const std::vector<std::string>& args) {
     out.str("");
     err.str("");
     return RunFwimageCli(args, out, err);

@@ -1,0 +1,191 @@
+#include "platform/device_file_system_win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr std::u16string_view kCardPrefix = u"\\Storage Card";
+
+bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::wstring WithoutFinalSeparator(std::wstring folder) {
+  while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return folder;
+}
+
+// A file opened for reading that reports its failures into the file system's last-error slot.
+class Win32DeviceFile : public DeviceFile {
+ public:
+  Win32DeviceFile(HANDLE file, std::uint32_t& lastError) : file_(file), lastError_(lastError) {}
+  ~Win32DeviceFile() override { ::CloseHandle(file_); }
+  Win32DeviceFile(const Win32DeviceFile&) = delete;
+  Win32DeviceFile& operator=(const Win32DeviceFile&) = delete;
+
+  bool Seek(std::uint32_t position) override {
+    // Without a high part the distance is a signed 32-bit value: 0x80000000 and above
+    // are negative and fail (ERROR_NEGATIVE_SEEK), as on the device.
+    if (::SetFilePointer(file_, static_cast<LONG>(position), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+      lastError_ = static_cast<std::uint32_t>(::GetLastError());
+      return false;
+    }
+    return true;
+  }
+
+  bool Read(void* buffer, std::uint32_t count, std::uint32_t& bytesRead) override {
+    DWORD done = 0;
+    const BOOL ok = ::ReadFile(file_, buffer, count, &done, nullptr);
+    bytesRead = done;  // fewer than count at the end of the file: a short read, not a failure
+    if (!ok) {
+      lastError_ = static_cast<std::uint32_t>(::GetLastError());
+      return false;
+    }
+    return true;
+  }
+
+  std::uint64_t Length() override {
+    DWORD high = 0;
+    const DWORD low = ::GetFileSize(file_, &high);
+    if (low == INVALID_FILE_SIZE) {
+      const DWORD error = ::GetLastError();
+      if (error != NO_ERROR) {
+        lastError_ = static_cast<std::uint32_t>(error);
+        return 0xFFFFFFFFu;
+      }
+    }
+    return static_cast<std::uint64_t>(high) << 32 | low;
+  }
+
+ private:
+  HANDLE file_;
+  std::uint32_t& lastError_;
+};
+
+class Win32DeviceFileSearch : public DeviceFileSearch {
+ public:
+  Win32DeviceFileSearch(std::vector<std::u16string> names, std::uint32_t& lastError)
+      : names_(std::move(names)), lastError_(lastError) {}
+  const std::u16string& Name() const override { return names_[index_]; }
+  bool Next() override {
+    if (index_ + 1 >= names_.size()) {
+      lastError_ = kErrorNoMoreFiles;
+      return false;
+    }
+    ++index_;
+    return true;
+  }
+
+ private:
+  std::vector<std::u16string> names_;
+  std::size_t index_ = 0;
+  std::uint32_t& lastError_;
+};
+
+}  // namespace
+
+Win32DeviceFileSystem::Win32DeviceFileSystem(std::wstring cardFolder, std::wstring rootFolder)
+    : card_(WithoutFinalSeparator(std::move(cardFolder))), root_(WithoutFinalSeparator(std::move(rootFolder))) {}
+
+bool Win32DeviceFileSystem::HostPath(std::u16string_view devicePath, std::wstring& hostPath) const {
+  if (devicePath.empty() || devicePath[0] != u'\\') return false;
+  std::wstring result = root_;
+  std::u16string_view rest = devicePath.substr(1);
+  if (devicePath.size() >= kCardPrefix.size() &&
+      EqualsIgnoreAsciiCase(devicePath.substr(0, kCardPrefix.size()), kCardPrefix) &&
+      (devicePath.size() == kCardPrefix.size() || devicePath[kCardPrefix.size()] == u'\\')) {
+    result = card_;
+    rest = devicePath.substr(std::min(devicePath.size(), kCardPrefix.size() + 1));
+  }
+  // Each component between backslashes becomes one host path component.
+  while (!rest.empty()) {
+    const std::size_t cut = rest.find(u'\\');
+    const std::u16string_view part = rest.substr(0, cut);
+    if (part.empty() || part == u"." || part == u".." || part.find_first_of(u"/:") != std::u16string_view::npos ||
+        part.find(u'\0') != std::u16string_view::npos) {
+      return false;
+    }
+    result.push_back(L'\\');
+    result.append(part.begin(), part.end());
+    if (cut == std::u16string_view::npos) break;
+    rest = rest.substr(cut + 1);
+  }
+  hostPath = result;
+  return true;
+}
+
+std::unique_ptr<DeviceFile> Win32DeviceFileSystem::Open(std::u16string_view devicePath) {
+  std::wstring host;
+  if (!HostPath(devicePath, host)) {
+    lastError_ = kErrorInvalidName;
+    return nullptr;
+  }
+  const HANDLE file = ::CreateFileW(host.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    lastError_ = static_cast<std::uint32_t>(::GetLastError());
+    return nullptr;
+  }
+  return std::make_unique<Win32DeviceFile>(file, lastError_);
+}
+
+std::unique_ptr<DeviceFileSearch> Win32DeviceFileSystem::FindFirst(std::u16string_view pathPattern) {
+  const std::size_t slash = pathPattern.rfind(u'\\');
+  if (slash == std::u16string_view::npos) {
+    lastError_ = kErrorInvalidName;
+    return nullptr;
+  }
+  const std::u16string_view folder = pathPattern.substr(0, slash + 1);
+  const std::u16string_view pattern = pathPattern.substr(slash + 1);
+  if (folder.find_first_of(u"*?") != std::u16string_view::npos) {
+    lastError_ = kErrorInvalidName;
+    return nullptr;
+  }
+  // The folder text ends with '\'; HostPath takes it without.
+  const std::u16string_view folderPath = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+  std::wstring host;
+  if (!HostPath(folderPath, host)) {
+    lastError_ = kErrorInvalidName;
+    return nullptr;
+  }
+
+  // List everything and match the long names here: the system's own matching would
+  // also match generated 8.3 short names.
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((host + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // An empty folder (a drive root lists no "." or "..") matches nothing.
+    lastError_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? kErrorFileNotFound
+                 : error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY  ? kErrorPathNotFound
+                                                                              : static_cast<std::uint32_t>(error);
+    return nullptr;
+  }
+  std::vector<std::u16string> names;
+  do {
+    const std::u16string name(found.cFileName, found.cFileName + std::wcslen(found.cFileName));
+    if (name == u"." || name == u"..") continue;
+    if (!pattern.empty() && DeviceNameMatches(pattern, name)) names.push_back(name);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  if (names.empty()) {
+    lastError_ = kErrorFileNotFound;
+    return nullptr;
+  }
+  std::sort(names.begin(), names.end());
+  return std::make_unique<Win32DeviceFileSearch>(std::move(names), lastError_);
+}
+
+}  // namespace platform

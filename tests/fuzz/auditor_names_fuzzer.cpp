@@ -1,0 +1,69 @@
+// Arbitrary directory entry names (separated by zero bytes, which no name can
+// hold) through the auditor's start-up scan and the run's classification rules.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/fuzz_support.h"
+#include "verify/checksum_manifest.h"
+#include "verify/control_ids.h"
+#include "verify/entry_classification.h"
+#include "verify/verification_run.h"
+#include "verify_ui/startup_scan.h"
+
+namespace {
+
+void CheckClass(const std::string& name, int mode, const EntryClass& c) {
+  switch (c.kind) {
+    case EntryClass::Skip:
+      FUZZ_CHECK(c.updaterCaption == nullptr && !c.clearsStandardUpdaterLabel);
+      break;
+    case EntryClass::Image:
+      FUZZ_CHECK(SlotIndex(c.slot) < kImageSlotCount);
+      // Only an updater names a caption, and always does.
+      FUZZ_CHECK((c.slot == ImageSlot::Updater) == (c.updaterCaption != nullptr));
+      FUZZ_CHECK(!c.clearsStandardUpdaterLabel || c.slot == ImageSlot::MergedImage);
+      // Images of a mode are recognised in that mode only; updaters in every mode.
+      if (c.slot == ImageSlot::MergedImage) FUZZ_CHECK(mode == 1);
+      if (c.slot != ImageSlot::MergedImage && c.slot != ImageSlot::Updater) FUZZ_CHECK(mode == 0);
+      break;
+    case EntryClass::Manifest:
+      FUZZ_CHECK(ChecksumManifest::IsManifestName(name));
+      FUZZ_CHECK(c.updaterCaption == nullptr && !c.clearsStandardUpdaterLabel);
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string all(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start <= all.size();) {
+    const std::size_t end = std::min(all.find('\0', start), all.size());
+    names.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+
+  // The start-up scan only ever sets its flags.
+  AuditorState state;
+  for (const std::string& name : names) {
+    const AuditorState before = state;
+    ScanStartupName(name, state);
+    FUZZ_CHECK(state.verifyMode == 0 || state.verifyMode == 1);
+    FUZZ_CHECK(state.iplPresent == 0 || state.iplPresent == 1);
+    FUZZ_CHECK(state.verifyMode >= before.verifyMode && state.iplPresent >= before.iplPresent);
+  }
+  const int radio = RadioCheckedAtStartup(state);
+  FUZZ_CHECK(radio == ids::RadioSeparate || radio == ids::RadioMerged);
+  const std::vector<int> disabled = ControlsDisabledAtStartup(state);
+  FUZZ_CHECK(std::find(disabled.begin(), disabled.end(), radio) == disabled.end());
+
+  // The run's rules in both modes and in a mode no scan sets.
+  for (const std::string& name : names) {
+    for (const int mode : {0, 1, 2}) CheckClass(name, mode, ClassifyEntry(name, mode));
+  }
+  return 0;
+}

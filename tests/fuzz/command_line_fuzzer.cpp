@@ -1,0 +1,34 @@
+// Arbitrary command lines (the input's bytes as UTF-16LE units) through
+// FirmLoader's command-line reader, over a package-name field that already
+// holds text.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fwimage/firmloader_state.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "updater/command_line.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::u16string commandLine;
+  for (std::size_t i = 0; i + 1 < size; i += 2)
+    commandLine.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+
+  // The region's field holds what an earlier run left: no NUL anywhere.
+  std::array<std::uint8_t, firmloader::kCommandTokenSize> pfuFileName;
+  pfuFileName.fill('x');
+  fuzzing::CheckedDebugOutput debug;
+  const std::uint32_t options = firmloader::ReadCommandLine(commandLine, pfuFileName, debug);
+
+  FUZZ_CHECK((options & ~firmloader::OPTION_QUIET) == 0);
+  // A name written into the field is NUL-terminated inside it, not empty and not an option.
+  const auto nul = std::find(pfuFileName.begin(), pfuFileName.end(), 0);
+  if (nul != pfuFileName.end()) {
+    FUZZ_CHECK(nul != pfuFileName.begin() && pfuFileName[0] != '-');
+  } else {
+    FUZZ_CHECK(std::all_of(pfuFileName.begin(), pfuFileName.end(), [](std::uint8_t b) { return b == 'x'; }));
+  }
+  return 0;
+}

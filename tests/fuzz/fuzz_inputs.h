@@ -1,0 +1,80 @@
+// The byte layouts of the fuzz targets' inputs that carry more than one file
+// or setting. The targets decode them; the seed maker encodes files made with
+// the fwimage builder. Decoding never fails: missing bytes count as zero.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace fuzzing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Device faults, packed into the low bits of a flags byte.
+struct Faults {
+  bool failOpen = false;
+  int failReadNumber = 0;  // 0..3
+  int failSeekNumber = 0;  // 0..3
+};
+
+// One image file given to CheckImageFile.
+// Layout: kind (byte, taken modulo 9), flags (bit 0 new panel, bit 1 open fails, bits 2-3
+// failing read, bits 4-5 failing seek), declared file length (LE 32), then the file's first bytes.
+struct ImageFileInput {
+  int kind = 0;
+  bool newLcdPanel = false;
+  Faults faults;
+  std::uint32_t length = 0;
+  Bytes bytes;
+};
+ImageFileInput DecodeImageFile(std::span<const std::uint8_t> data);
+Bytes Encode(const ImageFileInput& input);
+
+// One package given to CheckPFUImageFile.
+// Layout: flags (bit 0 quiet, bit 1 new panel, bit 2 open fails, bits 3-4 failing read,
+// bits 5-6 failing seek), then the whole package.
+struct PackageInput {
+  bool quiet = false;
+  bool newLcdPanel = false;
+  Faults faults;
+  Bytes bytes;
+};
+PackageInput DecodePackage(std::span<const std::uint8_t> data);
+Bytes Encode(const PackageInput& input);
+
+// The state ShowImageInfo reads.
+// Layout: flags (bit 0 PackageInfoLoaded, bits 1-3 SBOOT/EBOOT/NK file names set), the
+// ImagePresence byte, then the blocks CurrentImageInfo, NewSbootInfo, NewEbootInfo, NewNkInfo
+// (880 bytes each).
+struct InfoTextInput {
+  bool packageInfoLoaded = false;
+  bool sbootNamed = false, ebootNamed = false, nkNamed = false;
+  std::uint8_t presence = 0;
+  Bytes blocks;  // up to 4 * 880 bytes
+};
+InfoTextInput DecodeInfoText(std::span<const std::uint8_t> data);
+Bytes Encode(const InfoTextInput& input);
+
+// A device for ScanImage: options, the region's package name and the files on the card and in the root.
+// Layout: flags (bit 0 quiet, bit 1 new panel), package name length (byte) and its bytes, then
+// entries until the data ends: where (bit 0 root, bit 1 name as UTF-16LE units), name length
+// (byte, in bytes) and the name, declared file length (LE 32), count of bytes held (LE 16) and the bytes.
+struct ScanInput {
+  struct Entry {
+    bool inRoot = false;
+    std::u16string name;
+    std::uint32_t length = 0;
+    Bytes bytes;
+  };
+  bool quiet = false;
+  bool newLcdPanel = false;
+  std::string packageName;
+  std::vector<Entry> entries;
+};
+ScanInput DecodeScan(std::span<const std::uint8_t> data);
+Bytes Encode(const ScanInput& input);
+
+}  // namespace fuzzing

@@ -1,0 +1,89 @@
+#include "tests/ui_firmloader/device_builder.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace ui_firmloader {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kNewLcdPanelOffset = 1472;
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+fwtool::FileImage Part(fwtool::ImageType type) {
+  fwtool::ImageSpec spec;
+  spec.type = type;
+  return fwtool::BuildImage(spec);
+}
+
+}  // namespace
+
+fwtool::BlockFields RunningFirmware() {
+  fwtool::BlockFields fields;
+  fields.osMinor = fields.ebootMinor = fields.sbootMinor = "04";
+  fields.osSuffix = fields.ebootSuffix = fields.sbootSuffix = "B1";
+  fields.osYear = fields.ebootYear = fields.sbootYear = 2013;
+  fields.osMonth = fields.ebootMonth = fields.sbootMonth = 11;
+  fields.osDay = fields.ebootDay = fields.sbootDay = 2;
+  return fields;
+}
+
+std::vector<std::uint8_t> InitialRegion() {
+  std::vector<std::uint8_t> region(kRegionSize);
+  std::uint32_t x = 17u * 2654435761u + 12345u;
+  for (std::uint8_t& b : region) {
+    x = x * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(x >> 24);
+  }
+  PutU32(region, kNewLcdPanelOffset, 0);
+  PutU32(region, kUpdateFlagsOffset, kInitialUpdateFlags);
+  return region;
+}
+
+void BuildDevice(const fs::path& folder, const DeviceSpec& spec) {
+  // An empty drive root lists nothing, not even "." and "..", which the library reports as an error.
+  std::error_code listError;
+  fs::directory_iterator entries(folder, listError);
+  if (listError && !fs::is_directory(folder)) throw fs::filesystem_error("no device folder", folder, listError);
+  if (!listError) {
+    for (const auto& entry : entries) fs::remove_all(entry.path());
+  }
+  if (spec.sharedArgs) WriteBytes(folder / "shared_args.bin", InitialRegion());
+  if (spec.mis1) {
+    const firmloader::ImageInfoBlock block = fwtool::BuildBlock(RunningFirmware());
+    WriteBytes(folder / "mis1.bin", std::vector<std::uint8_t>(block.bytes.begin(), block.bytes.end()));
+  }
+  fs::create_directory(folder / "storage_card");
+  fs::create_directory(folder / "root");
+  for (const std::string& name : spec.cardPackages) {
+    fwtool::PackageSpec package;
+    package.sboot = Part(fwtool::ImageType::sboot);
+    package.eboot = Part(fwtool::ImageType::eboot);
+    package.nk = Part(fwtool::ImageType::nk);
+    fwtool::WriteFile(folder / "storage_card" / name, fwtool::BuildPackage(package));
+  }
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace ui_firmloader

@@ -1,0 +1,265 @@
+// FirmLoader.exe driven through its windows on a simulated device that is the
+// drive it runs on: the interactive run that ends in the reboot request, the
+// informing dialog, the quiet update and quiet mode's message boxes.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/ui_firmloader/debugged_process.h"
+#include "tests/ui_firmloader/device_builder.h"
+#include "tests/ui_firmloader/options.h"
+#include "tests/ui_firmloader/window_access.h"
+
+namespace ui_firmloader {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr DWORD kExitTimeoutMs = 20000;
+constexpr int kStatusTextId = 1002;
+constexpr int kNewInfoBoxId = 1000;
+constexpr int kCurrentInfoBoxId = 1001;
+
+const std::string kTitle = "FirmLoader(v.1.8.0)";
+const std::string kQuestion =
+    "Firmware upgrade requires a factory reset. All installed applications and customized settings will be lost. "
+    "Do you want to continue?";
+const std::string kPowerLogOfReboot =
+    "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n"
+    "SetSystemPowerState reboot 0x00800000 0x00001000\n";
+const std::string kNewInfoOfPackage =
+    "SBOOT: 11.05.C2 ( May 14 2014 )\r\n"
+    "EBOOT: 11.05.C2 ( May 14 2014 )\r\n"
+    "OS: 11.05.C2 ( May 14 2014 )\r\n";
+// The running firmware's OS line; its SBOOT and EBOOT lines read their own date fields.
+const std::string kCurrentInfo =
+    "SBOOT: 11.04.B1 ( Nov 02 2013 )\r\n"
+    "EBOOT: 11.04.B1 ( Nov 02 2013 )\r\n"
+    "OS: 11.04.B1 ( Nov 02 2013 )\r\n";
+const std::vector<std::string> kStartBanner = {
+    "**********************************\r\n",
+    "****   Firm Loader  Utility  *****\r\n",
+    "**********************************\r\n",
+};
+const std::vector<std::string> kExitBanner = {
+    "**********************************\r\n",
+    "***      Exit  FirmLoader      ***\r\n",
+    "**********************************\r\n",
+};
+
+// The region as FirmLoader should leave it: the initial bytes with pfuFileName holding name
+// (NUL-filled) and updateFlags holding flags.
+std::vector<std::uint8_t> ExpectedRegion(const std::string& name, std::uint32_t flags) {
+  std::vector<std::uint8_t> region = InitialRegion();
+  std::fill_n(region.begin() + kPfuFileNameOffset, kPfuFileNameSize, std::uint8_t{0});
+  std::copy(name.begin(), name.end(), region.begin() + kPfuFileNameOffset);
+  for (std::size_t i = 0; i < 4; ++i) region[kUpdateFlagsOffset + i] = static_cast<std::uint8_t>(flags >> (8 * i));
+  return region;
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+class FirmLoaderRunTest : public ::testing::Test {
+ protected:
+  static fs::path Device() { return fs::path(GetOptions().drive + L"\\"); }
+
+  void Build(const DeviceSpec& spec) { BuildDevice(Device(), spec); }
+
+  // Starts FirmLoader.exe with its working folder at the device's root; tail follows the
+  // program's name on the command line (its separating blank included).
+  std::unique_ptr<DebuggedProcess> Start(const std::string& tail) {
+    auto process = std::make_unique<DebuggedProcess>(GetOptions().exe, L"\"" + GetOptions().exe + L"\"" + Wide(tail),
+                                                     Device().wstring());
+    EXPECT_TRUE(process->Started()) << "cannot start FirmLoader.exe, error " << process->StartError();
+    return process;
+  }
+
+  // Waits for the program's end and expects exit code 0.
+  static void ExpectEndsWithZero(const DebuggedProcess& process) {
+    DWORD exitCode = 1234;
+    ASSERT_TRUE(process.WaitForExit(kExitTimeoutMs, exitCode)) << "FirmLoader.exe did not end";
+    EXPECT_EQ(exitCode, 0u);
+  }
+
+  std::vector<std::uint8_t> Region() const { return ReadBytes(Device() / "shared_args.bin"); }
+  std::string PowerLog() const { return ReadText(Device() / "power.log"); }
+
+  // Keeps what the Linux firmloader needs to repeat this run on the same device, beside the
+  // debug output of FirmLoader.exe, for the comparison of the two (tests/ui_firmloader/compare-debug-lines).
+  static void KeepForComparison(const std::string& name, const DeviceSpec& spec, const std::string& commandLine,
+                                const std::string& actions, const std::vector<std::string>& debugStrings) {
+    const fs::path folder = fs::path(GetOptions().work) / "debug-lines" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder / "device");
+    BuildDevice(folder / "device", spec);
+    std::string lines;
+    for (const std::string& s : debugStrings) lines += s;
+    for (const auto& [file, text] : {std::pair{"cmdline.txt", commandLine}, std::pair{"actions.txt", actions},
+                                     std::pair{"windows.txt", lines}}) {
+      FILE* out = _wfopen((folder / file).c_str(), L"wb");
+      ASSERT_NE(out, nullptr);
+      fwrite(text.data(), 1, text.size(), out);
+      fclose(out);
+    }
+  }
+};
+
+using InteractiveRun = FirmLoaderRunTest;
+
+TEST_F(InteractiveRun, AcceptingTheUpdateRequestsTheReboot) {
+  const DeviceSpec spec{.cardPackages = {"TZ480.PFU"}};
+  Build(spec);
+  auto process = Start("");
+  const HWND dialog = WaitForConfirmDialog(process->ProcessId());
+  ASSERT_NE(dialog, nullptr) << "dialog 101 did not appear";
+
+  // Offering: the title, the template's question, both boxes, and the stand-in of the caption OK button.
+  EXPECT_EQ(WindowText(dialog), kTitle);
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, kStatusTextId)), "Do you want to update to new image now?");
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, kNewInfoBoxId)), kNewInfoOfPackage);
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, kCurrentInfoBoxId)), kCurrentInfo);
+  for (const int box : {kNewInfoBoxId, kCurrentInfoBoxId}) {
+    EXPECT_EQ(SendDlgItemMessageW(dialog, box, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "box " << box << " shows its first line";
+  }
+  EXPECT_NE(static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)) & 0x80000000u, 0u);
+  const HWND ok = GetDlgItem(dialog, IDOK);
+  ASSERT_NE(ok, nullptr) << "no stand-in for the caption OK button";
+  EXPECT_TRUE(IsWindowVisible(ok));
+  EXPECT_EQ(WindowText(ok), "OK");
+
+  // OK, then No: the question goes, the dialog stays, nothing is requested.
+  ASSERT_TRUE(ClickButton(dialog, IDOK));
+  HWND box = WaitForMessageBox(process->ProcessId());
+  ASSERT_NE(box, nullptr) << "the factory-reset question did not appear";
+  const MessageBoxContents question = ReadMessageBox(box);
+  EXPECT_EQ(question.caption, kTitle);
+  EXPECT_EQ(question.text, kQuestion);
+  EXPECT_EQ(question.buttons, (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_FALSE(question.hasIcon);
+  EXPECT_EQ(question.owner, nullptr);
+  ASSERT_TRUE(ClickButton(box, IDNO));
+  ASSERT_TRUE(WaitForGone(box));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ(PowerLog(), "");
+
+  // OK, then Yes: the dialog ends with 1 and the reboot is requested.
+  ASSERT_TRUE(ClickButton(dialog, IDOK));
+  box = WaitForMessageBox(process->ProcessId());
+  ASSERT_NE(box, nullptr) << "the factory-reset question did not appear again";
+  ASSERT_TRUE(ClickButton(box, IDYES));
+  ExpectEndsWithZero(*process);
+
+  EXPECT_EQ(PowerLog(), kPowerLogOfReboot);
+  // Interactively only pfuFileName is written (emptied: no name on the command line).
+  EXPECT_EQ(Region(), ExpectedRegion("", kInitialUpdateFlags));
+
+  const std::vector<std::string> lines = process->DebugStrings();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), kStartBanner);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), kExitBanner);
+  KeepForComparison("interactive-accept", spec, "", "ok\nno\nok\nyes\n", lines);
+}
+
+TEST_F(InteractiveRun, NothingToInstallShowsCannotFindImageFile) {
+  Build(DeviceSpec{});
+  auto process = Start("");
+  const HWND dialog = WaitForConfirmDialog(process->ProcessId());
+  ASSERT_NE(dialog, nullptr) << "dialog 101 did not appear";
+
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, kStatusTextId)), "Cannot find image file!");
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, kNewInfoBoxId)),
+            "SBOOT: Not found\r\nEBOOT: Not found\r\nOS: Not found\r\n");
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, kCurrentInfoBoxId)), kCurrentInfo);
+  EXPECT_EQ(GetDlgItem(dialog, IDOK), nullptr) << "an OK button although nothing can be installed";
+
+  // An IDOK command (as the Enter key sends it) does nothing while no update is offered.
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_FALSE(WaitUntil([&] { return FindMessageBox(process->ProcessId()) != nullptr; }, 500));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+
+  // Closing ends the run without touching the device.
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  ExpectEndsWithZero(*process);
+  EXPECT_EQ(PowerLog(), "");
+  EXPECT_EQ(Region(), ExpectedRegion("", kInitialUpdateFlags));
+  const std::vector<std::string> lines = process->DebugStrings();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), kExitBanner);
+}
+
+TEST_F(InteractiveRun, ALeadingBlankEndsTheCommandLine) {
+  // "FirmLoader.exe  -q TZ480.PFU": FirmLoader's own command line begins with a blank, so it
+  // reads nothing and runs interactively with an empty pfuFileName.
+  Build(DeviceSpec{.cardPackages = {"TZ480.PFU"}});
+  auto process = Start("  -q TZ480.PFU");
+  const HWND dialog = WaitForConfirmDialog(process->ProcessId());
+  ASSERT_NE(dialog, nullptr) << "the run was not interactive";
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  ExpectEndsWithZero(*process);
+  EXPECT_EQ(PowerLog(), "");
+  EXPECT_EQ(Region(), ExpectedRegion("", kInitialUpdateFlags));
+}
+
+using QuietRun = FirmLoaderRunTest;
+
+TEST_F(QuietRun, AUsablePackageIsRequestedWithoutAWindow) {
+  const DeviceSpec spec{.cardPackages = {"TZ480.PFU"}};
+  Build(spec);
+  auto process = Start(" -q TZ480.PFU");
+  ExpectEndsWithZero(*process);
+
+  EXPECT_EQ(PowerLog(), kPowerLogOfReboot);
+  // pfuFileName holds the name, updateFlags gains 0x4000 and keeps its other bits.
+  EXPECT_EQ(Region(), ExpectedRegion("TZ480.PFU", kInitialUpdateFlags | 0x4000u));
+
+  const std::vector<std::string> lines = process->DebugStrings();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), kStartBanner);
+  EXPECT_EQ(lines[3], "[FirmLoader] FirmLoader quietly.\r\n");
+  EXPECT_NE(lines.back(), kExitBanner.back()) << "the quiet path writes no closing banner";
+  KeepForComparison("quiet-update", spec, "-q TZ480.PFU", "", lines);
+}
+
+TEST_F(QuietRun, EachProblemEndsInOneMessageBox) {
+  struct Case {
+    const char* what;
+    DeviceSpec device;
+    std::string tail;
+    std::string message;
+    std::vector<std::uint8_t> region;  // empty: no shared_args.bin
+  };
+  const Case cases[] = {
+      {"no name", {.cardPackages = {"TZ480.PFU"}}, " -q", "-q option requires file name!",
+       ExpectedRegion("", kInitialUpdateFlags)},
+      {"no such package", {.cardPackages = {"TZ480.PFU"}}, " -q TZ999.PFU", "Could Not Find Image File!",
+       ExpectedRegion("TZ999.PFU", kInitialUpdateFlags)},
+      {"a path instead of a name", {.cardPackages = {"TZ480.PFU"}}, " -q ..\\storage_card\\TZ480.PFU",
+       "Could Not Find Image File!", ExpectedRegion("..\\storage_card\\TZ480.PFU", kInitialUpdateFlags)},
+      {"no region", {.sharedArgs = false, .cardPackages = {"TZ480.PFU"}}, " -q TZ480.PFU",
+       "The shared arguments region cannot be accessed!\nNothing was changed.", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(c.device);
+    auto process = Start(c.tail);
+    const HWND box = WaitForMessageBox(process->ProcessId());
+    ASSERT_NE(box, nullptr) << "no message box";
+    const MessageBoxContents contents = ReadMessageBox(box);
+    EXPECT_EQ(contents.caption, kTitle);
+    EXPECT_EQ(contents.text, c.message);
+    EXPECT_EQ(contents.buttons, std::vector<std::string>{"OK"});
+    EXPECT_FALSE(contents.hasIcon);
+    EXPECT_EQ(contents.owner, nullptr);
+    ASSERT_TRUE(ClickButton(box, IDOK));
+    ExpectEndsWithZero(*process);
+    EXPECT_EQ(PowerLog(), "");
+    EXPECT_EQ(Region(), c.region);
+  }
+}
+
+}  // namespace
+}  // namespace ui_firmloader
