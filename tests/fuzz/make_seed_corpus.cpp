@@ -234,6 +234,26 @@ void Scans() {
   card.entries = {Entry(false, u"TZ480.PFU", package, package.length)};
   Write("image_scan", "package-on-card", Encode(card));
 
+  fuzzing::ScanInput twoPackages;
+  twoPackages.entries = {Entry(false, u"TZ480_a.PFU", package, package.length),
+                         Entry(false, u"TZ480_b.PFU", package, package.length)};
+  Write("image_scan", "two-packages", Encode(twoPackages));
+
+  const auto noSboot = SmallPackage(false, true, true);
+  fuzzing::ScanInput partial;
+  partial.entries = {Entry(true, u"TZ480.PFU", noSboot, noSboot.length)};
+  Write("image_scan", "package-without-sboot-in-root", Encode(partial));
+
+  fuzzing::ScanInput copies = images;
+  copies.entries.push_back(Entry(false, u"SBOOT_2.OUT", sboot));
+  copies.entries.push_back(Entry(false, u"EBOOT_2.OUT", eboot));
+  Write("image_scan", "multiple-sboot-eboot", Encode(copies));
+
+  fuzzing::ScanInput unnamed;
+  unnamed.quiet = true;
+  unnamed.entries = {Entry(false, u"TZ480.PFU", package, package.length)};
+  Write("image_scan", "quiet-without-name", Encode(unnamed));
+
   fuzzing::ScanInput quiet;
   quiet.quiet = true;
   quiet.newLcdPanel = true;
