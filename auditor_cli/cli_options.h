@@ -5,10 +5,10 @@
 #include <vector>
 
 struct CliOptions {
-  std::string directory;     // -C DIR; empty: the current directory
-  bool json = false;         // --json
-  bool noProgress = false;   // --no-progress
-  bool help = false;         // -h, --help
+  std::string directory;    // -C DIR; empty: the current directory
+  bool json = false;        // --json
+  bool noProgress = false;  // --no-progress
+  bool help = false;        // -h, --help
 };
 
 // Outcome of parsing: the options, or the text of a usage error.

@@ -10,8 +10,8 @@
 #include "verify/control_texts.h"
 
 // The twelve edit fields of the main dialog, in id order.
-constexpr std::array<int, 12> kEditFieldIds = {ids::KernelUpper, ids::EbootUpper, ids::SbootUpper, ids::UpdaterUpper,
-                                               ids::KernelLower, ids::EbootLower, ids::SbootLower, ids::UpdaterLower,
+constexpr std::array<int, 12> kEditFieldIds = {ids::KernelUpper, ids::EbootUpper, ids::SbootUpper,  ids::UpdaterUpper,
+                                               ids::KernelLower, ids::EbootLower, ids::SbootLower,  ids::UpdaterLower,
                                                ids::IplUpper,    ids::IplLower,   ids::MergedUpper, ids::MergedLower};
 
 class DialogRecord : public ControlTexts {

@@ -24,16 +24,16 @@ int main(int argc, char** argv) {
   }
 
   // The folder as an absolute path, like the dialog's working directory.
-  std::string directory = options.directory;
-  if (directory.empty() || directory.front() != '/') {
+  std::string folder = options.directory;
+  if (folder.empty() || folder.front() != '/') {
     std::string current = platform::CurrentDirectory();
     if (current.empty()) current.assign(1, '.');  // an unreadable working directory: list "." anyway
-    directory = directory.empty() ? current : platform::JoinPath(current, directory);
+    folder = folder.empty() ? current : platform::JoinPath(current, folder);
   }
 
   TerminalProgress terminal(std::cerr);
   const bool showProgress = !options.noProgress && ::isatty(STDERR_FILENO) == 1;
-  const AuditReport report = Audit(directory, showProgress ? &terminal : nullptr);
+  const AuditReport report = Audit(folder, showProgress ? &terminal : nullptr);
 
   if (!report.result) std::cerr << "image-auditor: " << report.error << "\n";
   std::cout << (options.json ? JsonReport(report) : HumanReport(report)) << std::flush;

@@ -1,7 +1,6 @@
 #include "auditor_cli/report_format.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "auditor_cli/json_text.h"
 #include "verify/control_ids.h"
@@ -45,9 +44,10 @@ std::string Printable(const std::string& text) {
     } else if (c == '\n') {
       out += "\\n";
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      out += escape;
+      static constexpr char kHexDigits[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHexDigits[byte >> 4];
+      out += kHexDigits[byte & 0x0F];
     } else {
       out += c;
     }
@@ -108,7 +108,8 @@ std::string JsonReport(const AuditReport& report) {
     out += separator + JsonString(std::to_string(id)) + ":" + enabled(id);
     separator = ",";
   }
-  for (const int id : {ids::RadioSeparate, ids::RadioMerged}) out += "," + JsonString(std::to_string(id)) + ":" + enabled(id);
+  for (const int id : {ids::RadioSeparate, ids::RadioMerged})
+    out += "," + JsonString(std::to_string(id)) + ":" + enabled(id);
 
   const int checked = RadioCheckedAtStartup(report.state);
   out += "},\"checked\":{\"1020\":" + Bool(checked == ids::RadioSeparate);

@@ -25,11 +25,12 @@ TEST_F(ReportTest, HumanReportListsTheGroupsInTheDialogsOrder) {
   dir_.Write("EB.out", "eboot");
   dir_.Write("IPL.out", "ipl");
   dir_.Write("DLFirmLoader.exe", "updater");
-  dir_.Write("md5cs.txt", "Kernel : " + Md5Of("kernel") + "\r\nEBOOT : " + Md5Of("eboot") + "\r\nIPL : " +
-                              Md5Of("ipl") + "\r\nDLFirmLoader : " + Md5Of("updater") + "\r\n");
+  dir_.Write("md5cs.txt", "Kernel : " + Md5Of("kernel") + "\r\nEBOOT : " + Md5Of("eboot") +
+                              "\r\nIPL : " + Md5Of("ipl") + "\r\nDLFirmLoader : " + Md5Of("updater") + "\r\n");
   const AuditReport report = Audit(dir_.path(), nullptr);
   ASSERT_EQ(report.result, 8);
   const std::string sbootFirst32 = ("Kernel : " + Md5Of("kernel")).substr(0, 32);
+  // clang-format off
   EXPECT_EQ(HumanReport(report),
             "Mode: separate images (IPL present)\n"
             "DLFIRMLOADER: matches\n"
@@ -51,6 +52,7 @@ TEST_F(ReportTest, HumanReportListsTheGroupsInTheDialogsOrder) {
             "  ORIGINAL : \n"
             "  COMPARE :  \n"
             "FAIL !!! KERNEL's CHECKSUM IS DIFFERENCE\n");
+  // clang-format on
   EXPECT_EQ(ExitStatus(report), 8);
 }
 
@@ -70,6 +72,7 @@ TEST_F(ReportTest, JsonOfAMergedRun) {
   const AuditReport report = Audit(dir_.path(), nullptr);
   const std::string p = Md5Of("package");
   const std::string u = Md5Of("updater");
+  // clang-format off
   EXPECT_EQ(JsonReport(report),
             "{\"verifyMode\":1,\"iplPresent\":0,\"result\":0,\"message\":\"SUCCES!!!\",\"error\":null,"
             "\"caption1011\":\"FIRMLOADER\","
@@ -79,6 +82,7 @@ TEST_F(ReportTest, JsonOfAMergedRun) {
             "\"1006\":false,\"1007\":true,\"1015\":false,\"1016\":false,\"1027\":true,\"1028\":true,"
             "\"1020\":false,\"1021\":true},"
             "\"checked\":{\"1020\":false,\"1021\":true}}\n");
+  // clang-format on
   EXPECT_EQ(ExitStatus(report), 0);
 }
 
@@ -102,8 +106,9 @@ TEST(Report, FolderThatCannotBeListedSaysSo) {
   const AuditReport report = Audit(dir.Join("missing"), nullptr);
   EXPECT_EQ(report.result, 1);
   const std::string human = HumanReport(report);
-  EXPECT_NE(human.find("The folder " + dir.Join("missing") + " cannot be listed.\nFAIL !!! CHECKSUM FILE IS NOT FOUND\n"),
-            std::string::npos)
+  EXPECT_NE(
+      human.find("The folder " + dir.Join("missing") + " cannot be listed.\nFAIL !!! CHECKSUM FILE IS NOT FOUND\n"),
+      std::string::npos)
       << human;
 }
 

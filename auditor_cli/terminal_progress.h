@@ -17,7 +17,7 @@ class TerminalProgress : public DigestProgress {
   void OnFileEnd() override;
 
   // The line is redrawn after at least this many bytes, and at the end of a file.
-  static constexpr std::uint64_t kRedrawBytes = 4 * 1024 * 1024;
+  static constexpr std::uint64_t kRedrawBytes = std::uint64_t{4} * 1024 * 1024;
 
  private:
   void Draw(std::uint64_t done);

@@ -17,9 +17,9 @@ TEST(TerminalProgress, RedrawsOneLineAndClearsItAtTheEnd) {
   progress.OnBytes(size);                                   // the end is always drawn
   progress.OnFileEnd();
   const std::string total = std::to_string(size);
-  EXPECT_EQ(out.str(), "\r\x1b[KNK.out: 0 of " + total + " bytes" + "\r\x1b[KNK.out: " +
-                           std::to_string(TerminalProgress::kRedrawBytes) + " of " + total + " bytes" +
-                           "\r\x1b[KNK.out: " + total + " of " + total + " bytes" + "\r\x1b[K");
+  EXPECT_EQ(out.str(), "\r\x1b[KNK.out: 0 of " + total + " bytes" +
+                           "\r\x1b[KNK.out: " + std::to_string(TerminalProgress::kRedrawBytes) + " of " + total +
+                           " bytes" + "\r\x1b[KNK.out: " + total + " of " + total + " bytes" + "\r\x1b[K");
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 namespace firmloader {
 
 // Formats the line with WideFormat and writes it to out.
-inline void DebugLine(platform::DebugOutput& out, std::u16string_view format, std::initializer_list<FormatArg> args = {}) {
+inline void DebugLine(platform::DebugOutput& out, std::u16string_view format,
+                      std::initializer_list<FormatArg> args = {}) {
   out.Write(WideFormat(format, args));
 }
 

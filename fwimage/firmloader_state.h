@@ -35,17 +35,17 @@ struct FirmLoaderState {
   WideText260 EbootFile{};
   WideText260 NkFile{};
   WideText260 PackageFile{};
-  WideText260 ErrorText{};              // the one message buffer
-  std::uint32_t OptionFlags = 0;        // OPTION_QUIET
+  WideText260 ErrorText{};                                       // the one message buffer
+  std::uint32_t OptionFlags = 0;                                 // OPTION_QUIET
   std::array<std::uint8_t, kPackageHeaderSize> PackageHeader{};  // cleared before every read
 };
 
 // One candidate file the scan validated, as reported to a ScanObserver.
 struct ScanCandidate {
-  std::u16string path;   // the device path that was validated
-  int kind;              // pattern index: 0, 2, 6 for images, 8 (kPackageKind) for packages
-  std::uint8_t result;   // the validation's CHK_* bits
-  bool counted;          // the scan counted it (result was CHK_OK)
+  std::u16string path;  // the device path that was validated
+  int kind;             // pattern index: 0, 2, 6 for images, 8 (kPackageKind) for packages
+  std::uint8_t result;  // the validation's CHK_* bits
+  bool counted;         // the scan counted it (result was CHK_OK)
 };
 
 // Told about every validated candidate, in the scan's order (the updater's pre-flight report).

@@ -55,19 +55,19 @@ void DeviceTest::WriteRoot(const std::string& name, const fwtool::FileImage& ima
 }
 
 fwtool::FileImage DeviceTest::Image(fwtool::ImageType type, fwtool::BlockFields fields) {
-  fwtool::ImageSpec spec;
-  spec.type = type;
-  spec.block = std::move(fields);
-  return fwtool::BuildImage(spec);
+  fwtool::ImageRecipe recipe;
+  recipe.type = type;
+  recipe.block = std::move(fields);
+  return fwtool::BuildImage(recipe);
 }
 
 fwtool::FileImage DeviceTest::Package(const fwtool::BlockFields* sboot, const fwtool::BlockFields* eboot,
                                       const fwtool::BlockFields* nk) {
-  fwtool::PackageSpec spec;
-  if (sboot) spec.sboot = Image(fwtool::ImageType::sboot, *sboot);
-  if (eboot) spec.eboot = Image(fwtool::ImageType::eboot, *eboot);
-  if (nk) spec.nk = Image(fwtool::ImageType::nk, *nk);
-  return fwtool::BuildPackage(spec);
+  fwtool::PackageRecipe recipe;
+  if (sboot) recipe.sboot = Image(fwtool::ImageType::sboot, *sboot);
+  if (eboot) recipe.eboot = Image(fwtool::ImageType::eboot, *eboot);
+  if (nk) recipe.nk = Image(fwtool::ImageType::nk, *nk);
+  return fwtool::BuildPackage(recipe);
 }
 
 std::vector<std::string> DeviceTest::Lines() const {

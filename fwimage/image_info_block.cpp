@@ -47,9 +47,8 @@ std::int32_t ImageInfoBlock::TextToNumber(std::string_view text) {
 }
 
 bool IsAcceptedRevision(const ImageInfoBlock& block) {
-  return std::any_of(AcceptedRevisions.begin(), AcceptedRevisions.end(), [&](std::string_view revision) {
-    return block.TextEquals(block_layout::kHwRevision, revision);
-  });
+  return std::any_of(AcceptedRevisions.begin(), AcceptedRevisions.end(),
+                     [&](std::string_view revision) { return block.TextEquals(block_layout::kHwRevision, revision); });
 }
 
 std::size_t AsciiToWide(std::string_view source, std::span<char16_t> destination) {

@@ -21,9 +21,9 @@ struct BlockTextField {
 
 // Byte layout, in the order of the record.
 namespace block_layout {
-inline constexpr std::size_t kOsYear = 0;         // signed 32-bit
-inline constexpr std::size_t kOsMonth = 4;        // unsigned 32-bit, 1..12 or no date
-inline constexpr std::size_t kOsDay = 8;          // signed 32-bit
+inline constexpr std::size_t kOsYear = 0;   // signed 32-bit
+inline constexpr std::size_t kOsMonth = 4;  // unsigned 32-bit, 1..12 or no date
+inline constexpr std::size_t kOsDay = 8;    // signed 32-bit
 inline constexpr std::size_t kEbootYear = 24;
 inline constexpr std::size_t kEbootMonth = 28;
 inline constexpr std::size_t kEbootDay = 32;
@@ -31,12 +31,12 @@ inline constexpr BlockTextField kHwRevision{51, 20};
 inline constexpr BlockTextField kOsMinor{71, 20};
 inline constexpr BlockTextField kEbootMinor{91, 20};
 inline constexpr BlockTextField kSbootMinor{111, 20};
-inline constexpr BlockTextField kOsSuffix{131, 5};     // letter at 131, digit at 132
+inline constexpr BlockTextField kOsSuffix{131, 5};  // letter at 131, digit at 132
 inline constexpr BlockTextField kSbootSuffix{136, 5};
 // Begins at 141; nothing read lies between 146 and the magic text, so it is given the
 // width of its two sibling suffix fields.
 inline constexpr BlockTextField kEbootSuffix{141, 5};
-inline constexpr BlockTextField kMagic{171, 14};       // "TZ_1277560600" and its NUL
+inline constexpr BlockTextField kMagic{171, 14};  // "TZ_1277560600" and its NUL
 inline constexpr std::size_t kSbootYear = 856;
 inline constexpr std::size_t kSbootMonth = 860;
 inline constexpr std::size_t kSbootDay = 864;

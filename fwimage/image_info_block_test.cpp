@@ -15,6 +15,7 @@ void Put(ImageInfoBlock& block, BlockTextField field, std::string_view bytes) {
 
 TEST(ImageInfoBlockTest, EveryFieldIsReadAtItsOffset) {
   fwtool::BlockFields f;
+  // clang-format off
   f.osYear = 2014; f.osMonth = 5; f.osDay = 14;
   f.ebootYear = 2013; f.ebootMonth = 3; f.ebootDay = 7;
   f.sbootYear = -1; f.sbootMonth = 0xFFFFFFFF; f.sbootDay = 31;
@@ -33,6 +34,7 @@ TEST(ImageInfoBlockTest, EveryFieldIsReadAtItsOffset) {
   EXPECT_EQ(b.hwRevision(), "11"); EXPECT_EQ(b.osMinor(), "05"); EXPECT_EQ(b.ebootMinor(), "04");
   EXPECT_EQ(b.sbootMinor(), "03"); EXPECT_EQ(b.osSuffix(), "C2"); EXPECT_EQ(b.sbootSuffix(), "B1");
   EXPECT_EQ(b.ebootSuffix(), "A0"); EXPECT_EQ(b.magic(), "TZ_1277560600");
+  // clang-format on
 }
 
 TEST(ImageInfoBlockTest, AllZeroBlockReadsEmptyWithoutDate) {
@@ -62,7 +64,7 @@ TEST(ImageInfoBlockTest, TextEqualityIncludesTheTerminator) {
   };
   const Case cases[] = {
       {std::string_view("TZ_1277560600\0", 14), true},
-      {"TZ_12775606001", false},                     // one more character, no NUL in the field
+      {"TZ_12775606001", false},  // one more character, no NUL in the field
       {std::string_view("TZ_127756060\0\0", 14), false},
       {std::string_view("tz_1277560600\0", 14), false},
   };
@@ -84,8 +86,8 @@ TEST(ImageInfoBlockTest, TextToNumber) {
     std::string_view text;
     std::int32_t value;
   };
-  const Case cases[] = {{"05", 5}, {"5", 5}, {"", 0}, {"  11", 11}, {"-7", -7}, {"+8", 8},
-                        {"12abc", 12}, {"abc", 0}, {"- 1", 0}, {"4294967297", 1}};
+  const Case cases[] = {{"05", 5}, {"5", 5},      {"", 0},    {"  11", 11}, {"-7", -7},
+                        {"+8", 8}, {"12abc", 12}, {"abc", 0}, {"- 1", 0},   {"4294967297", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));
     EXPECT_EQ(ImageInfoBlock::TextToNumber(c.text), c.value);

@@ -31,6 +31,7 @@ struct LineForms {
   std::u16string_view undated;
 };
 
+// clang-format off
 constexpr LineForms kSbootForms{u"SBOOT: No information\r\n",          u"SBOOT: Not found\r\n",
                                 u"SBOOT: %s.%s.%s ( %s %02d %04d )\r\n", u"SBOOT: %s.%s ( %s %02d %04d )\r\n",
                                 u"SBOOT: %s.%s.%s\r\n",                 u"SBOOT: %s.%s\r\n"};
@@ -41,6 +42,7 @@ constexpr LineForms kEbootForms{u"EBOOT: No information\r\n",          u"EBOOT: 
 constexpr LineForms kOsForms{u"OS: No information\r\n",          u"OS: Not found\r\n",
                              u"OS: %s.%s.%s ( %s %02d %04d )\r\n", u"OS: %s.%s ( %s %02d %04d )\r\n",
                              u"OS: %s.%s.%s\r\n",                 u"OS: %s.%s\r\n"};
+// clang-format on
 
 // A current line: the kind's own date and version fields of the running device's block.
 std::u16string CurrentLine(const LineForms& forms, std::uint32_t month, std::int32_t day, std::int32_t year,

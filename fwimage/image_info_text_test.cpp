@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "fwimage/fwimage_test_support.h"
 #include "fwimage/image_scan.h"
 #include "fwimage/package_validation.h"
-#include "fwimage/fwimage_test_support.h"
 
 namespace firmloader {
 namespace {
@@ -16,7 +16,9 @@ using ::testing::ElementsAre;
 class RecordingSink : public InfoTextSink {
  public:
   void AppendText(int controlId, std::u16string_view text) override {
-    (controlId == kCurrentInfoBoxId ? current : controlId == kNewInfoBoxId ? fresh : other)
+    (controlId == kCurrentInfoBoxId ? current
+     : controlId == kNewInfoBoxId   ? fresh
+                                    : other)
         .push_back(testing::U8(text));
   }
   std::vector<std::string> current, fresh, other;
@@ -47,7 +49,8 @@ fwtool::BlockFields Fields(const std::string& revision, const std::string& minor
 
 TEST_F(ShowImageInfoTest, NothingFoundAndNoDeviceInformation) {
   const RecordingSink sink = Show();
-  EXPECT_THAT(sink.current, ElementsAre("SBOOT: No information\r\n", "EBOOT: No information\r\n", "OS: No information\r\n"));
+  EXPECT_THAT(sink.current,
+              ElementsAre("SBOOT: No information\r\n", "EBOOT: No information\r\n", "OS: No information\r\n"));
   EXPECT_THAT(sink.fresh, ElementsAre("SBOOT: Not found\r\n", "EBOOT: Not found\r\n", "OS: Not found\r\n"));
   EXPECT_TRUE(sink.other.empty());
   // Every line is echoed to the debug output, current lines first.
@@ -97,8 +100,12 @@ TEST_F(ShowImageInfoTest, EachNewLineTakesItsKindsMinorAndTheOsDateAndSuffix) {
   f.ebootMinor = "02";
   f.sbootSuffix = "S1";
   f.ebootSuffix = "E1";
-  f.sbootYear = 1999; f.sbootMonth = 9; f.sbootDay = 9;
-  f.ebootYear = 1998; f.ebootMonth = 8; f.ebootDay = 8;
+  f.sbootYear = 1999;
+  f.sbootMonth = 9;
+  f.sbootDay = 9;
+  f.ebootYear = 1998;
+  f.ebootMonth = 8;
+  f.ebootDay = 8;
   state.NewSbootInfo = state.NewEbootInfo = state.NewNkInfo = fwtool::BuildBlock(f);
   SetWideText(state.SbootFile, u"SBOOT.NB0");  // a fallback name is shown all the same
   SetWideText(state.EbootFile, u"EBOOT.OUT");
@@ -110,9 +117,11 @@ TEST_F(ShowImageInfoTest, EachNewLineTakesItsKindsMinorAndTheOsDateAndSuffix) {
 TEST_F(ShowImageInfoTest, CurrentLinesUseEachComponentsOwnFields) {
   fwtool::BlockFields f;
   f.hwRevision = "11";
+  // clang-format off
   f.sbootMinor = "01"; f.sbootSuffix = "A1"; f.sbootYear = 2012; f.sbootMonth = 1; f.sbootDay = 2;
   f.ebootMinor = "03"; f.ebootSuffix = ""; f.ebootYear = 2013; f.ebootMonth = 2; f.ebootDay = 3;
   f.osMinor = "05"; f.osSuffix = "C2"; f.osYear = 2014; f.osMonth = 5; f.osDay = 14;
+  // clang-format on
   state.CurrentImageInfo = fwtool::BuildBlock(f);
   EXPECT_THAT(Show().current, ElementsAre("SBOOT: 11.01.A1 ( Jan 02 2012 )\r\n", "EBOOT: 11.03 ( Feb 03 2013 )\r\n",
                                           "OS: 11.05.C2 ( May 14 2014 )\r\n"));

@@ -26,7 +26,8 @@ std::u16string_view RefusedPackageName(std::string_view name) {
 }
 
 void Report(FirmLoaderContext& ctx, std::u16string_view path, int kind, std::uint8_t result) {
-  if (ctx.observer != nullptr) ctx.observer->OnCandidate(ScanCandidate{std::u16string(path), kind, result, result == CHK_OK});
+  if (ctx.observer != nullptr)
+    ctx.observer->OnCandidate(ScanCandidate{std::u16string(path), kind, result, result == CHK_OK});
 }
 
 // The revision text of a block as the gate reads it: at most 19 wide characters.
@@ -139,7 +140,8 @@ int FindImageFile(FirmLoaderContext& ctx, int kind, WideText260& destination, Im
 
   auto search = ctx.files.FindFirst(searchPath);
   if (!search) {
-    DebugLine(log, u"[FirmLoader] |%d| FindFirstFile('%s') Failed!(errno=%d)\r\n", {__LINE__, pattern, ctx.files.LastError()});
+    DebugLine(log, u"[FirmLoader] |%d| FindFirstFile('%s') Failed!(errno=%d)\r\n",
+              {__LINE__, pattern, ctx.files.LastError()});
     return 0;
   }
   int count = 0;

@@ -21,9 +21,9 @@ enum ScanOutcome : int {
 };
 
 // Image-name patterns; the index is the image kind.
-inline constexpr std::array<std::u16string_view, 9> kImagePatterns = {
-    u"SBOOT*.OUT", u"SBOOT.NB0", u"EBOOT*.OUT", u"EBOOT.OUT", u"IPL*.OUT",
-    u"IPL.NB0",    u"NK*.OUT",   u"NK.OUT",     u"TZ*.PFU"};
+inline constexpr std::array<std::u16string_view, 9> kImagePatterns = {u"SBOOT*.OUT", u"SBOOT.NB0", u"EBOOT*.OUT",
+                                                                      u"EBOOT.OUT",  u"IPL*.OUT",  u"IPL.NB0",
+                                                                      u"NK*.OUT",    u"NK.OUT",    u"TZ*.PFU"};
 inline constexpr int kPackageKind = 8;
 
 // Device folders searched.

@@ -20,10 +20,14 @@ TEST(CombinationOutcomeTest, Table) {
     ScanOutcome outcome;
   };
   const Case cases[] = {
-      {false, false, false, ERR_FILE_COMBINATION}, {false, false, true, ERR_NONE},
-      {false, true, false, ERR_NONE},              {false, true, true, ERR_NONE},
-      {true, false, false, ERR_FILE_COMBINATION},  {true, false, true, ERR_FILE_COMBINATION},
-      {true, true, false, ERR_FILE_COMBINATION},   {true, true, true, ERR_NONE},
+      {false, false, false, ERR_FILE_COMBINATION},
+      {false, false, true, ERR_NONE},
+      {false, true, false, ERR_NONE},
+      {false, true, true, ERR_NONE},
+      {true, false, false, ERR_FILE_COMBINATION},
+      {true, false, true, ERR_FILE_COMBINATION},
+      {true, true, false, ERR_FILE_COMBINATION},
+      {true, true, true, ERR_NONE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.sboot << c.eboot << c.nk);
@@ -69,11 +73,11 @@ TEST_F(ScanImageTest, QuietPackageOnTheCard) {
   WriteFullPackage("TZ1.PFU");
   Quiet("tz1.pfu");  // the device matches names without regard to case
   EXPECT_EQ(Scan(), ERR_NONE);
-  EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] Find PFU Image(w/ QUIET)\r\n", "[FirmLoader] Found PFU Image in SD\r\n",
-                                   "[FirmLoader] FindPFUImageFile: 1\r\n",
-                                   "[FirmLoader] ScanImage02 : SB[11], EB[11], NK[11]\r\n",
-                                   "[FirmLoader] Found PFU Image!\r\n",
-                                   "[FirmLoader] ScanImage: SBOOT=1, EBOOT=1, NK=1\r\n"));
+  EXPECT_THAT(
+      Lines(),
+      ElementsAre("[FirmLoader] Find PFU Image(w/ QUIET)\r\n", "[FirmLoader] Found PFU Image in SD\r\n",
+                  "[FirmLoader] FindPFUImageFile: 1\r\n", "[FirmLoader] ScanImage02 : SB[11], EB[11], NK[11]\r\n",
+                  "[FirmLoader] Found PFU Image!\r\n", "[FirmLoader] ScanImage: SBOOT=1, EBOOT=1, NK=1\r\n"));
   EXPECT_EQ(Name(state.PackageFile), "TZ1.PFU");
   EXPECT_EQ(state.PackageNameGiven, 1u);
   EXPECT_EQ(state.PackageOnCard, 1u);
@@ -84,11 +88,11 @@ TEST_F(ScanImageTest, QuietPackageInTheRoot) {
   WriteFullPackage("TZ1.PFU", true);
   Quiet("TZ1.PFU");
   EXPECT_EQ(Scan(), ERR_NONE);
-  EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] Find PFU Image(w/ QUIET)\r\n", "[FirmLoader] Found PFU Image in FAT\r\n",
-                                   "[FirmLoader] FindPFUImageFile: 1\r\n",
-                                   "[FirmLoader] ScanImage02 : SB[11], EB[11], NK[11]\r\n",
-                                   "[FirmLoader] Found PFU Image!\r\n",
-                                   "[FirmLoader] ScanImage: SBOOT=1, EBOOT=1, NK=1\r\n"));
+  EXPECT_THAT(
+      Lines(),
+      ElementsAre("[FirmLoader] Find PFU Image(w/ QUIET)\r\n", "[FirmLoader] Found PFU Image in FAT\r\n",
+                  "[FirmLoader] FindPFUImageFile: 1\r\n", "[FirmLoader] ScanImage02 : SB[11], EB[11], NK[11]\r\n",
+                  "[FirmLoader] Found PFU Image!\r\n", "[FirmLoader] ScanImage: SBOOT=1, EBOOT=1, NK=1\r\n"));
   EXPECT_EQ(state.PackageInRoot, 1u);
   EXPECT_EQ(state.PackageOnCard, 0u);
 }
@@ -107,7 +111,8 @@ TEST_F(ScanImageTest, QuietNameNotFoundSearchesNoSeparateImage) {
   WriteCard("NK.OUT", Image(ImageType::nk));
   Quiet("TZ2.PFU");
   EXPECT_EQ(Scan(), ERR_FILE_NOTFOUND);
-  EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] Find PFU Image(w/ QUIET)\r\n", "[FirmLoader] Can't not find file\r\n"));
+  EXPECT_THAT(Lines(),
+              ElementsAre("[FirmLoader] Find PFU Image(w/ QUIET)\r\n", "[FirmLoader] Can't not find file\r\n"));
   EXPECT_EQ(state.PackageNameGiven, 1u);
   EXPECT_TRUE(WideView(state.NkFile).empty());
 }
@@ -124,7 +129,8 @@ TEST_F(ScanImageTest, QuietNameMustBeAPlainFileName) {
     EXPECT_EQ(Scan(), ERR_FILE_NOTFOUND);
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].rfind(std::string("[FirmLoader] |#| Package name '") + name + "' is not a plain file name (", 0), 0u);
+    EXPECT_EQ(lines[1].rfind(std::string("[FirmLoader] |#| Package name '") + name + "' is not a plain file name (", 0),
+              0u);
     EXPECT_EQ(state.PackageNameGiven, 1u);
     EXPECT_EQ(state.PackageOnCard + state.PackageInRoot, 0u);
   }
@@ -148,16 +154,16 @@ TEST_F(ScanImageTest, InteractiveSeparateImages) {
   WriteCard("NK.OUT", Image(ImageType::nk));
   sharedArgs.pfuFileName = "TZ1.PFU";  // interactive runs search by pattern, whatever the name
   EXPECT_EQ(Scan(), ERR_NONE);
-  EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] Find PFU Image(wo/ QUIET)\r\n",
-                                   "[FirmLoader] |#| FindFirstFile('\\TZ*.PFU') Failed!(errno=2)\r\n",
-                                   "[FirmLoader] Could Not Find PFU Image! Normal Update Process!\r\n",
-                                   "[FirmLoader] FindImageFile: \\Storage Card\\SBOOT*.OUT\r\n", kSbootToc,
-                                   "[FirmLoader] FindImageFile: 1\r\n",
-                                   "[FirmLoader] FindImageFile: \\Storage Card\\EBOOT*.OUT\r\n", kEbootToc,
-                                   "[FirmLoader] FindImageFile: 1\r\n",
-                                   "[FirmLoader] FindImageFile: \\Storage Card\\NK*.OUT\r\n", kNkToc,
-                                   "[FirmLoader] FindImageFile: 1\r\n",
-                                   "[FirmLoader] ScanImage: SBOOT=1, EBOOT=1, NK=1\r\n"));
+  EXPECT_THAT(
+      Lines(),
+      ElementsAre("[FirmLoader] Find PFU Image(wo/ QUIET)\r\n",
+                  "[FirmLoader] |#| FindFirstFile('\\TZ*.PFU') Failed!(errno=2)\r\n",
+                  "[FirmLoader] Could Not Find PFU Image! Normal Update Process!\r\n",
+                  "[FirmLoader] FindImageFile: \\Storage Card\\SBOOT*.OUT\r\n", kSbootToc,
+                  "[FirmLoader] FindImageFile: 1\r\n", "[FirmLoader] FindImageFile: \\Storage Card\\EBOOT*.OUT\r\n",
+                  kEbootToc, "[FirmLoader] FindImageFile: 1\r\n",
+                  "[FirmLoader] FindImageFile: \\Storage Card\\NK*.OUT\r\n", kNkToc,
+                  "[FirmLoader] FindImageFile: 1\r\n", "[FirmLoader] ScanImage: SBOOT=1, EBOOT=1, NK=1\r\n"));
   EXPECT_EQ(Name(state.SbootFile), "SBOOT.OUT");
   EXPECT_EQ(Name(state.EbootFile), "EBOOT.OUT");
   EXPECT_EQ(Name(state.NkFile), "NK.OUT");
@@ -202,6 +208,7 @@ TEST_F(ScanImageTest, SeparateImageCombinations) {
     std::string errorText;
     std::string sbootFile, ebootFile, nkFile;
   };
+  // clang-format off
   const Case cases[] = {
       {"NK alone", {"NK.OUT"}, ERR_NONE, "", "", "", "NK.OUT"},
       {"EBOOT alone", {"EBOOT1.OUT"}, ERR_NONE, "", "", "EBOOT1.OUT", ""},
@@ -219,6 +226,7 @@ TEST_F(ScanImageTest, SeparateImageCombinations) {
        "EBOOT2.OUT", "NK2.OUT"},
       {"IPL files change nothing", {"IPL.OUT", "IPL.NB0", "NK.OUT"}, ERR_NONE, "", "", "", "NK.OUT"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(cardDir);
@@ -239,7 +247,7 @@ TEST_F(ScanImageTest, SeparateImageCombinations) {
 }
 
 TEST_F(ScanImageTest, FallbackNameOfAFailedImageStaysForTheDisplayButDoesNotCount) {
-  fwtool::ImageSpec badEboot;
+  fwtool::ImageRecipe badEboot;
   badEboot.type = ImageType::eboot;
   badEboot.size = 100000;  // below the EBOOT limits
   WriteCard("EBOOT.OUT", fwtool::BuildImage(badEboot));
@@ -250,7 +258,7 @@ TEST_F(ScanImageTest, FallbackNameOfAFailedImageStaysForTheDisplayButDoesNotCoun
 }
 
 TEST_F(ScanImageTest, ImageNamesLongerThanThePathBufferAreSkipped) {
-  const std::string fits = "NK" + std::string(31, 'a') + ".OUT";   // 37 characters
+  const std::string fits = "NK" + std::string(31, 'a') + ".OUT";     // 37 characters
   const std::string tooLong = "NK" + std::string(32, 'b') + ".OUT";  // 38 characters
   WriteCard(fits, Image(ImageType::nk));
   WriteCard(tooLong, Image(ImageType::nk));
@@ -295,8 +303,8 @@ TEST_F(ScanImageTest, TwoPackagesOnTheCard) {
   EXPECT_EQ(ErrorText(), "Error: Multiple 'TZ480' image files are not allowed!");
   EXPECT_EQ(state.PackageInRoot, 0u);
   EXPECT_EQ(Name(state.PackageFile), "TZ2.PFU");
-  EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] Find PFU Image(wo/ QUIET)\r\n", "[FirmLoader] Found PFU Image in SD\r\n",
-                                   "[FirmLoader] FindPFUImageFile: 2\r\n",
+  EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] Find PFU Image(wo/ QUIET)\r\n",
+                                   "[FirmLoader] Found PFU Image in SD\r\n", "[FirmLoader] FindPFUImageFile: 2\r\n",
                                    "[FirmLoader] ScanImage02 : SB[11], EB[11], NK[11]\r\n",
                                    "[FirmLoader] Found PFU Image!\r\n", "[FirmLoader] |#| ERR_FILE_MULTICOPYES\r\n"));
   ASSERT_EQ(observer.candidates.size(), 2u);
@@ -365,12 +373,13 @@ TEST_F(ScanImageTest, RevisionGate) {
     WriteCard("TZ1.PFU", Package(sb ? &*sb : nullptr, eb ? &*eb : nullptr, nk ? &*nk : nullptr));
     EXPECT_EQ(Scan(), c.outcome);
     const auto lines = Lines();
-    const std::string gate = "[FirmLoader] ScanImage02 : SB[" + c.sboot.value_or("") + "], EB[" +
-                             c.eboot.value_or("") + "], NK[" + c.nk.value_or("") + "]\r\n";
+    const std::string gate = "[FirmLoader] ScanImage02 : SB[" + c.sboot.value_or("") + "], EB[" + c.eboot.value_or("") +
+                             "], NK[" + c.nk.value_or("") + "]\r\n";
     EXPECT_EQ(std::find(lines.begin(), lines.end(), gate) != lines.end(), c.gateLine);
     // A gate refusal never goes on to the separate images.
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), "[FirmLoader] Could Not Find PFU Image! Normal Update Process!\r\n"),
-              lines.end());
+    EXPECT_EQ(
+        std::find(lines.begin(), lines.end(), "[FirmLoader] Could Not Find PFU Image! Normal Update Process!\r\n"),
+        lines.end());
   }
 }
 

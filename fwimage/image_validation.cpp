@@ -27,10 +27,14 @@ std::uint32_t ReadWord(platform::DeviceFile& file) {
 
 const ImageLimits* LimitsOfKind(int kind) {
   switch (kind) {
-    case IMAGE_TYPE_SBOOT: return &kSbootLimits;
-    case IMAGE_TYPE_EBOOT: return &kEbootLimits;
-    case IMAGE_TYPE_FLASHIMAGE: return &kFlashImageLimits;
-    default: return nullptr;
+    case IMAGE_TYPE_SBOOT:
+      return &kSbootLimits;
+    case IMAGE_TYPE_EBOOT:
+      return &kEbootLimits;
+    case IMAGE_TYPE_FLASHIMAGE:
+      return &kFlashImageLimits;
+    default:
+      return nullptr;
   }
 }
 

@@ -24,10 +24,10 @@ inline constexpr int IMAGE_TYPE_FLASHIMAGE = 6;
 
 // Image file layout: the words read before the block, and the block's position.
 namespace image_layout {
-inline constexpr std::uint32_t kRomSignature = 64;   // 0x43454345, "ECEC"
+inline constexpr std::uint32_t kRomSignature = 64;  // 0x43454345, "ECEC"
 inline constexpr std::uint32_t kTocAddress = 68;
 inline constexpr std::uint32_t kTocOffset = 72;
-inline constexpr std::uint32_t kInfoBlock = 256;     // the ImageInfoBlock, 880 bytes
+inline constexpr std::uint32_t kInfoBlock = 256;  // the ImageInfoBlock, 880 bytes
 inline constexpr std::uint32_t kRomSignatureValue = 0x43454345;
 }  // namespace image_layout
 
@@ -52,7 +52,7 @@ int IsNewLcdCompatible(const ImageInfoBlock& block);
 // Validates the image file at path (device path) as an image of kind: reads its block into
 // newInfo and tests magic, revision, panel rule, ROM signature and limits. Returns CHK_* bits;
 // may write ctx.state.ErrorText. currentInfo is not consulted by any test.
-std::uint8_t CheckImageFile(FirmLoaderContext& ctx, int kind, std::u16string_view path,
-                            ImageInfoBlock& newInfo, const ImageInfoBlock& currentInfo);
+std::uint8_t CheckImageFile(FirmLoaderContext& ctx, int kind, std::u16string_view path, ImageInfoBlock& newInfo,
+                            const ImageInfoBlock& currentInfo);
 
 }  // namespace firmloader

@@ -17,6 +17,7 @@ TEST(IsNewLcdCompatibleTest, VersionRule) {
     std::string revision, minor, suffix;
     int compatible;
   };
+  // clang-format off
   const Case cases[] = {
       {"11", "05", "C1", 0}, {"11", "05", "C2", 1}, {"11", "05", "C9", 1}, {"11", "05", "D0", 1},
       {"11", "05", "c0", 1}, {"11", "05", "B9", 0}, {"11", "05", "", 0},   {"11", "04", "Z9", 0},
@@ -25,6 +26,7 @@ TEST(IsNewLcdCompatibleTest, VersionRule) {
       // Bytes of 0x80 and above compare as negative values.
       {"11", "05", "\xC3" "2", 0}, {"11", "05", "C\xB2", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.revision + "." + c.minor + " " + c.suffix);
     EXPECT_EQ(IsNewLcdCompatible(fwtool::BuildBlock(Version(c.revision, c.minor, c.suffix))), c.compatible);
@@ -33,11 +35,11 @@ TEST(IsNewLcdCompatibleTest, VersionRule) {
 
 class CheckImageFileTest : public testing::DeviceTest {
  protected:
-  std::uint8_t Check(int kind, const fwtool::ImageSpec& spec, ImageInfoBlock& into) {
-    WriteCard("IMAGE.OUT", fwtool::BuildImage(spec));
+  std::uint8_t Check(int kind, const fwtool::ImageRecipe& recipe, ImageInfoBlock& into) {
+    WriteCard("IMAGE.OUT", fwtool::BuildImage(recipe));
     return CheckImageFile(ctx, kind, u"\\Storage Card\\IMAGE.OUT", into, state.CurrentImageInfo);
   }
-  std::uint8_t Check(int kind, const fwtool::ImageSpec& spec) { return Check(kind, spec, state.NewNkInfo); }
+  std::uint8_t Check(int kind, const fwtool::ImageRecipe& recipe) { return Check(kind, recipe, state.NewNkInfo); }
 };
 
 TEST_F(CheckImageFileTest, LimitsOfEachKindOnBothSides) {
@@ -49,6 +51,7 @@ TEST_F(CheckImageFileTest, LimitsOfEachKindOnBothSides) {
     std::uint8_t result;
     const char* lastLine;  // the log line that reports, when the result is not CHK_OK
   };
+  // clang-format off
   const Case cases[] = {
       {"sboot smallest", 0, ImageType::sboot, 60000, {}, {}, CHK_OK, nullptr},
       {"sboot largest", 0, ImageType::sboot, 65536, {}, {}, CHK_OK, nullptr},
@@ -109,15 +112,16 @@ TEST_F(CheckImageFileTest, LimitsOfEachKindOnBothSides) {
       {"kind 5 unlimited", 5, ImageType::sboot, 5000, 7, 7, CHK_OK, nullptr},
       {"kind 7 unlimited", 7, ImageType::nk, 2000, 0xFFFFFFFF, 0, CHK_OK, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearLines();
-    fwtool::ImageSpec spec;
-    spec.type = c.type;
-    spec.size = c.size;
-    spec.tocOffset = c.tocOffset;
-    spec.tocAddress = c.tocAddress;
-    EXPECT_EQ(Check(c.kind, spec), c.result);
+    fwtool::ImageRecipe recipe;
+    recipe.type = c.type;
+    recipe.size = c.size;
+    recipe.tocOffset = c.tocOffset;
+    recipe.tocAddress = c.tocAddress;
+    EXPECT_EQ(Check(c.kind, recipe), c.result);
     const auto lines = Lines();
     ASSERT_FALSE(lines.empty());
     if (c.lastLine != nullptr) {
@@ -131,12 +135,12 @@ TEST_F(CheckImageFileTest, LimitsOfEachKindOnBothSides) {
 }
 
 TEST_F(CheckImageFileTest, FoundTocLineCarriesEveryValue) {
-  fwtool::ImageSpec spec;
-  spec.type = ImageType::eboot;
-  spec.size = 0x50000;
-  spec.tocAddress = 0x80001000;
-  spec.tocOffset = 0x2ABCD;
-  EXPECT_EQ(Check(2, spec), CHK_OK);
+  fwtool::ImageRecipe recipe;
+  recipe.type = ImageType::eboot;
+  recipe.size = 0x50000;
+  recipe.tocAddress = 0x80001000;
+  recipe.tocOffset = 0x2ABCD;
+  EXPECT_EQ(Check(2, recipe), CHK_OK);
   EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] Found TOC of '\\Storage Card\\IMAGE.OUT': Size=327680, "
                                    "TocSig=0x43454345, TocAddr=0x80001000, TocOffset=0x2abcd\r\n"));
 }
@@ -155,9 +159,11 @@ TEST_F(CheckImageFileTest, BlockTestsInTheirOrder) {
   wrongMagic.magic = "TZ_1277560601";
   fwtool::BlockFields longMagic;
   longMagic.magic = "TZ_12775606000";  // one more character before the end of the field
-  const std::string found = "[FirmLoader] Found TOC of '\\Storage Card\\IMAGE.OUT': Size=10485760, TocSig=0x43454345, "
-                            "TocAddr=0x82800000, TocOffset=0x2280000\r\n";
+  const std::string found =
+      "[FirmLoader] Found TOC of '\\Storage Card\\IMAGE.OUT': Size=10485760, TocSig=0x43454345, "
+      "TocAddr=0x82800000, TocOffset=0x2280000\r\n";
   const std::string revisionLine = "[FirmLoader] |#| H/W Revision Is Mismatched!(cur=0, new=255)\r\n";
+  // clang-format off
   const Case cases[] = {
       {"accepted", Version("11", "05", "C2"), 0, 0x43454345, CHK_OK, {found}, ""},
       {"wrong magic", wrongMagic, 0, 0x43454345, CHK_FOREIGN,
@@ -177,17 +183,18 @@ TEST_F(CheckImageFileTest, BlockTestsInTheirOrder) {
       {"wrong signature", Version("11", "05", "C2"), 0, 0x43454346, CHK_MISMATCH,
        {"[FirmLoader] |#| Signature Is Mismatched!\r\n"}, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearLines();
     state.ErrorText.fill(0);
     sharedArgs.newLcdPanel = c.newLcdPanel;
-    fwtool::ImageSpec spec;
-    spec.type = ImageType::nk;
-    spec.block = c.block;
-    spec.romSignature = c.signature;
+    fwtool::ImageRecipe recipe;
+    recipe.type = ImageType::nk;
+    recipe.block = c.block;
+    recipe.romSignature = c.signature;
     ImageInfoBlock into;
-    EXPECT_EQ(Check(6, spec, into), c.result);
+    EXPECT_EQ(Check(6, recipe, into), c.result);
     EXPECT_EQ(Lines(), c.lines);
     EXPECT_EQ(ErrorText(), c.errorText);
     // The block stays in the instance whatever the result.
@@ -198,9 +205,9 @@ TEST_F(CheckImageFileTest, BlockTestsInTheirOrder) {
 TEST_F(CheckImageFileTest, RunningDevicesVersionPlaysNoPart) {
   state.CurrentImageInfo = fwtool::BuildBlock(Version("10", "01", ""));
   sharedArgs.newLcdPanel = 1;
-  fwtool::ImageSpec spec;
-  spec.block = Version("11", "05", "C2");
-  EXPECT_EQ(Check(6, spec), CHK_OK);
+  fwtool::ImageRecipe recipe;
+  recipe.block = Version("11", "05", "C2");
+  EXPECT_EQ(Check(6, recipe), CHK_OK);
 }
 
 TEST_F(CheckImageFileTest, AccessFailures) {
@@ -244,21 +251,21 @@ TEST_F(CheckImageFileTest, AccessFailures) {
 
 TEST_F(CheckImageFileTest, ShortFilesAreNeverAccepted) {
   // All zero before: the short read leaves zeros and the magic test fails.
-  fwtool::ImageSpec spec;
-  spec.type = ImageType::sboot;
-  spec.size = 300;
-  EXPECT_EQ(Check(0, spec, state.NewSbootInfo), CHK_FOREIGN);
+  fwtool::ImageRecipe recipe;
+  recipe.type = ImageType::sboot;
+  recipe.size = 300;
+  EXPECT_EQ(Check(0, recipe, state.NewSbootInfo), CHK_FOREIGN);
 
   // A good block from an earlier candidate stays: then the signature test fails...
   state.NewSbootInfo = fwtool::BuildBlock({});
-  spec.size = 60;
-  EXPECT_EQ(Check(0, spec, state.NewSbootInfo), CHK_MISMATCH);
+  recipe.size = 60;
+  EXPECT_EQ(Check(0, recipe, state.NewSbootInfo), CHK_MISMATCH);
   EXPECT_EQ(Lines().back(), "[FirmLoader] |#| Signature Is Mismatched!\r\n");
 
   // ...or, with the words there, the size test.
   ClearLines();
-  spec.size = 200;
-  EXPECT_EQ(Check(0, spec, state.NewSbootInfo), CHK_MISMATCH);
+  recipe.size = 200;
+  EXPECT_EQ(Check(0, recipe, state.NewSbootInfo), CHK_MISMATCH);
   EXPECT_EQ(Lines().back(), "[FirmLoader] |#| IMAGE_TYPE_SBOOT: File Size Is Mismatched!(size=200)\r\n");
 }
 

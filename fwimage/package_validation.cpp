@@ -32,7 +32,8 @@ std::uint8_t CheckPFUImageFile(FirmLoaderContext& ctx, std::u16string_view path,
 
   const auto file = ctx.files.Open(path);
   if (!file) {
-    DebugLine(log, u"[FirmLoader] |%d| CreateFile('%s') Failed!(errno=%d)\r\n", {__LINE__, path, ctx.files.LastError()});
+    DebugLine(log, u"[FirmLoader] |%d| CreateFile('%s') Failed!(errno=%d)\r\n",
+              {__LINE__, path, ctx.files.LastError()});
     return CHK_ACCESS;
   }
   if ((state.OptionFlags & OPTION_QUIET) != 0) presence = 15;

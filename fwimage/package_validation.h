@@ -28,8 +28,7 @@ inline constexpr std::uint32_t kBlockInPart = 256;
 // sets presence, reads each present part's block into its instance, tests magic texts and,
 // on a new-panel device, the panel rule on the blocks of the parts this package holds.
 // Returns one of CHK_OK, CHK_ACCESS, CHK_FOREIGN, CHK_NEWLCD; sets PackageInfoLoaded.
-std::uint8_t CheckPFUImageFile(FirmLoaderContext& ctx, std::u16string_view path,
-                               ImageInfoBlock& newSbootInfo, ImageInfoBlock& newEbootInfo,
-                               ImageInfoBlock& newNkInfo, std::uint32_t& presence);
+std::uint8_t CheckPFUImageFile(FirmLoaderContext& ctx, std::u16string_view path, ImageInfoBlock& newSbootInfo,
+                               ImageInfoBlock& newEbootInfo, ImageInfoBlock& newNkInfo, std::uint32_t& presence);
 
 }  // namespace firmloader

@@ -20,7 +20,8 @@ class CheckPFUImageFileTest : public testing::DeviceTest {
     return CheckPFUImageFile(ctx, u"\\Storage Card\\TZ1.PFU", state.NewSbootInfo, state.NewEbootInfo, state.NewNkInfo,
                              state.ImagePresence);
   }
-  std::uint8_t Check(const fwtool::BlockFields* sboot, const fwtool::BlockFields* eboot, const fwtool::BlockFields* nk) {
+  std::uint8_t Check(const fwtool::BlockFields* sboot, const fwtool::BlockFields* eboot,
+                     const fwtool::BlockFields* nk) {
     return Check(Package(sboot, eboot, nk));
   }
 };
@@ -46,6 +47,7 @@ TEST_F(CheckPFUImageFileTest, AbsentParts) {
     std::uint32_t presence;
     std::vector<std::string> lines;
   };
+  // clang-format off
   const Case cases[] = {
       {"no part at all", false, false, false, 4,
        {"[FirmLoader] |#| SBOOT Is Not Exist!\r\n", "[FirmLoader] |#| EBOOT Is Not Exist!\r\n",
@@ -54,6 +56,7 @@ TEST_F(CheckPFUImageFileTest, AbsentParts) {
       {"no EBOOT", true, false, true, 13, {"[FirmLoader] |#| EBOOT Is Not Exist!\r\n"}},
       {"no NK", true, true, false, 7, {"[FirmLoader] |#| OS Is Not Exist!\r\n"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearLines();
@@ -70,9 +73,9 @@ TEST_F(CheckPFUImageFileTest, WrongMagicStopsAtThatPart) {
   state.NewNkInfo = fwtool::BuildBlock(Version("10", "99", "X"));  // left from before
   EXPECT_EQ(Check(&good, &bad, &good), CHK_FOREIGN);
   EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] |#| MaginNumber of '\\Storage Card\\TZ1.PFU' Is Mismatched!\r\n"));
-  EXPECT_EQ(state.PackageInfoLoaded, 1u);                  // the SBOOT block was good
+  EXPECT_EQ(state.PackageInfoLoaded, 1u);                              // the SBOOT block was good
   EXPECT_EQ(state.NewEbootInfo.bytes, fwtool::BuildBlock(bad).bytes);  // read all the same
-  EXPECT_EQ(state.NewNkInfo.hwRevision(), "10");           // the NK part was not read
+  EXPECT_EQ(state.NewNkInfo.hwRevision(), "10");                       // the NK part was not read
 
   // A first part with the wrong magic leaves PackageInfoLoaded as it was.
   FirmLoaderState fresh;
@@ -102,7 +105,8 @@ TEST_F(CheckPFUImageFileTest, PanelRuleOnTheNewPanel) {
        "Device with new LCD, requires 11.05 C2 or later"},
       {"revision 11 in the SBOOT block", v11_c1, v10_07, v10_07, CHK_NEWLCD,
        "Device with new LCD, requires 11.05 C2 or later"},
-      {"only the EBOOT block fails", v10_07, v10_06, v10_07, CHK_NEWLCD, "Device with new LCD, requires 10.07 or later"},
+      {"only the EBOOT block fails", v10_07, v10_06, v10_07, CHK_NEWLCD,
+       "Device with new LCD, requires 10.07 or later"},
       {"no NK part: no panel test", v10_06, v10_06, std::nullopt, CHK_OK, ""},
       {"NK alone", std::nullopt, std::nullopt, v11_c1, CHK_NEWLCD, "Device with new LCD, requires 11.05 C2 or later"},
   };
@@ -139,11 +143,11 @@ TEST_F(CheckPFUImageFileTest, PanelRuleLooksOnlyAtThisPackagesParts) {
 
 TEST_F(CheckPFUImageFileTest, ShortHeaderCountsMissingPartsAsAbsent) {
   const fwtool::BlockFields good;
-  fwtool::PackageSpec spec;
-  spec.sboot = Image(ImageType::sboot, good);
-  spec.nkOffset = 0x12345678;
-  spec.length = 30;  // the header ends inside the EBOOT offset; no NK offset read
-  WriteCard("TZ1.PFU", fwtool::BuildPackage(spec));
+  fwtool::PackageRecipe recipe;
+  recipe.sboot = Image(ImageType::sboot, good);
+  recipe.nkOffset = 0x12345678;
+  recipe.length = 30;  // the header ends inside the EBOOT offset; no NK offset read
+  WriteCard("TZ1.PFU", fwtool::BuildPackage(recipe));
   EXPECT_EQ(CheckPFUImageFile(ctx, u"\\Storage Card\\TZ1.PFU", state.NewSbootInfo, state.NewEbootInfo, state.NewNkInfo,
                               state.ImagePresence),
             CHK_FOREIGN);  // SBOOT offset 48 lies beyond the end: the block read delivers nothing, zeros stay
@@ -153,16 +157,17 @@ TEST_F(CheckPFUImageFileTest, ShortHeaderCountsMissingPartsAsAbsent) {
                               state.ImagePresence),
             CHK_OK);
   EXPECT_EQ(state.ImagePresence, 5u);
-  EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] |#| EBOOT Is Not Exist!\r\n", "[FirmLoader] |#| OS Is Not Exist!\r\n"));
+  EXPECT_THAT(Lines(),
+              ElementsAre("[FirmLoader] |#| EBOOT Is Not Exist!\r\n", "[FirmLoader] |#| OS Is Not Exist!\r\n"));
 }
 
 TEST_F(CheckPFUImageFileTest, PartOffsetsAreSummedIn32Bits) {
   const fwtool::BlockFields good;
-  fwtool::PackageSpec spec;
-  spec.nk = Image(ImageType::nk, good);
+  fwtool::PackageRecipe recipe;
+  recipe.nk = Image(ImageType::nk, good);
   // 0xFFFFFF00 + 256 wraps to 0: the block is read from the header and fails the magic test.
-  spec.sbootOffset = 0xFFFFFF00;
-  WriteCard("TZ1.PFU", fwtool::BuildPackage(spec));
+  recipe.sbootOffset = 0xFFFFFF00;
+  WriteCard("TZ1.PFU", fwtool::BuildPackage(recipe));
   EXPECT_EQ(CheckPFUImageFile(ctx, u"\\Storage Card\\TZ1.PFU", state.NewSbootInfo, state.NewEbootInfo, state.NewNkInfo,
                               state.ImagePresence),
             CHK_FOREIGN);
@@ -170,8 +175,8 @@ TEST_F(CheckPFUImageFileTest, PartOffsetsAreSummedIn32Bits) {
   EXPECT_EQ(state.NewSbootInfo.bytes[17], 0xFF);
   // A position the device cannot reach (a negative 32-bit distance) fails the positioning.
   ClearLines();
-  spec.sbootOffset = 0x7FFFFF00;
-  WriteCard("TZ1.PFU", fwtool::BuildPackage(spec));
+  recipe.sbootOffset = 0x7FFFFF00;
+  WriteCard("TZ1.PFU", fwtool::BuildPackage(recipe));
   EXPECT_EQ(CheckPFUImageFile(ctx, u"\\Storage Card\\TZ1.PFU", state.NewSbootInfo, state.NewEbootInfo, state.NewNkInfo,
                               state.ImagePresence),
             CHK_ACCESS);
@@ -182,8 +187,8 @@ TEST_F(CheckPFUImageFileTest, AccessFailures) {
   // A missing package: the errno form of the CreateFile line; presence untouched.
   state.ImagePresence = 0x55;
   state.OptionFlags = OPTION_QUIET;
-  EXPECT_EQ(CheckPFUImageFile(ctx, u"\\Storage Card\\TZ9.PFU", state.NewSbootInfo, state.NewEbootInfo,
-                              state.NewNkInfo, state.ImagePresence),
+  EXPECT_EQ(CheckPFUImageFile(ctx, u"\\Storage Card\\TZ9.PFU", state.NewSbootInfo, state.NewEbootInfo, state.NewNkInfo,
+                              state.ImagePresence),
             CHK_ACCESS);
   EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] |#| CreateFile('\\Storage Card\\TZ9.PFU') Failed!(errno=2)\r\n"));
   EXPECT_EQ(state.ImagePresence, 0x55u);
@@ -201,12 +206,15 @@ TEST_F(CheckPFUImageFileTest, AccessFailures) {
     const char* line;
     std::uint32_t presence;
   };
+  // clang-format off
   const Case cases[] = {
       {"header read, interactive", 0, {}, 1, "[FirmLoader] |#| ReadFile() Failed!(errno=31)\r\n", 0x55},
-      {"header read, quiet sets presence first", OPTION_QUIET, {}, 1, "[FirmLoader] |#| ReadFile() Failed!(errno=31)\r\n", 15},
+      {"header read, quiet sets presence first", OPTION_QUIET, {}, 1,
+       "[FirmLoader] |#| ReadFile() Failed!(errno=31)\r\n", 15},
       {"block read", 0, {}, 3, "[FirmLoader] |#| ReadFile() Failed!(errno=31)\r\n", 15},
       {"positioning", 0, 48 + 256, 0, "[FirmLoader] |#| SetFilePointer() Failed!(errno=31)\r\n", 15},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearLines();

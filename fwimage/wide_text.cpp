@@ -79,7 +79,8 @@ std::u16string WideFormat(std::u16string_view format, std::initializer_list<Form
         break;
       case u'S': {
         std::u16string wide;
-        for (char c : take(FormatArg::Type::narrow).narrow()) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
+        for (char c : take(FormatArg::Type::narrow).narrow())
+          wide += static_cast<char16_t>(static_cast<unsigned char>(c));
         AppendPadded(out, wide, width, false);
         break;
       }

@@ -51,13 +51,21 @@ bool FromUtf8(std::string_view text, std::u16string& out) {
     std::size_t extra;
     char32_t minimum;
     if (b0 < 0x80) {
-      c = b0; extra = 0; minimum = 0;
+      c = b0;
+      extra = 0;
+      minimum = 0;
     } else if ((b0 & 0xE0) == 0xC0) {
-      c = b0 & 0x1F; extra = 1; minimum = 0x80;
+      c = b0 & 0x1F;
+      extra = 1;
+      minimum = 0x80;
     } else if ((b0 & 0xF0) == 0xE0) {
-      c = b0 & 0x0F; extra = 2; minimum = 0x800;
+      c = b0 & 0x0F;
+      extra = 2;
+      minimum = 0x800;
     } else if ((b0 & 0xF8) == 0xF0) {
-      c = b0 & 0x07; extra = 3; minimum = 0x10000;
+      c = b0 & 0x07;
+      extra = 3;
+      minimum = 0x10000;
     } else {
       return false;
     }

@@ -18,13 +18,11 @@ TEST(DeviceNameMatchesTest, PatternsAsTheDeviceMatchesThem) {
     bool matches;
   };
   const Case cases[] = {
-      {u"TZ*.PFU", u"TZ1.PFU", true},        {u"TZ*.PFU", u"tz1.pfu", true},
-      {u"TZ*.PFU", u"TZ.PFU", true},         {u"TZ*.PFU", u"TZ1.PFU.bak", false},
-      {u"TZ*.PFU", u"XTZ1.PFU", false},      {u"SBOOT*.OUT", u"SBOOT.OUT.OUT", true},
-      {u"NK.OUT", u"nk.out", true},          {u"NK.OUT", u"NK.OUTX", false},
-      {u"NK?.OUT", u"NK1.OUT", true},        {u"NK?.OUT", u"NK.OUT", false},
-      {u"*", u"anything", true},             {u"*A*B", u"xxAyyAzzB", true},
-      {u"*A*B", u"xxAyyAzzBq", false},       {u"\u00E9*", u"\u00C9X", false},  // ASCII folding only
+      {u"TZ*.PFU", u"TZ1.PFU", true},      {u"TZ*.PFU", u"tz1.pfu", true},   {u"TZ*.PFU", u"TZ.PFU", true},
+      {u"TZ*.PFU", u"TZ1.PFU.bak", false}, {u"TZ*.PFU", u"XTZ1.PFU", false}, {u"SBOOT*.OUT", u"SBOOT.OUT.OUT", true},
+      {u"NK.OUT", u"nk.out", true},        {u"NK.OUT", u"NK.OUTX", false},   {u"NK?.OUT", u"NK1.OUT", true},
+      {u"NK?.OUT", u"NK.OUT", false},      {u"*", u"anything", true},        {u"*A*B", u"xxAyyAzzB", true},
+      {u"*A*B", u"xxAyyAzzBq", false},     {u"\u00E9*", u"\u00C9X", false},  // ASCII folding only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.pattern) + " ~ " + ToUtf8(c.name));
@@ -34,8 +32,7 @@ TEST(DeviceNameMatchesTest, PatternsAsTheDeviceMatchesThem) {
 
 class PosixDeviceFileSystemTest : public ::testing::Test {
  protected:
-  PosixDeviceFileSystemTest()
-      : card(temp.MakeDir("card")), root(temp.MakeDir("root")), files(card, root) {}
+  PosixDeviceFileSystemTest() : card(temp.MakeDir("card")), root(temp.MakeDir("root")), files(card, root) {}
 
   std::vector<std::string> Search(std::u16string_view pattern) {
     std::vector<std::string> names;
@@ -87,9 +84,12 @@ TEST_F(PosixDeviceFileSystemTest, RefusesWhatTheDeviceCannotOpen) {
     std::uint32_t error;
   };
   const Case cases[] = {
-      {u"\\Storage Card\\MISSING.OUT", ENOENT}, {u"\\Storage Card\\..\\..\\secret", EINVAL},
-      {u"\\..\\secret", EINVAL},                {u"NK.OUT", EINVAL},
-      {u"\\Storage Card\\a/b", EINVAL},         {u"\\Storage Card\\TZ1.PFU", EISDIR},
+      {u"\\Storage Card\\MISSING.OUT", ENOENT},
+      {u"\\Storage Card\\..\\..\\secret", EINVAL},
+      {u"\\..\\secret", EINVAL},
+      {u"NK.OUT", EINVAL},
+      {u"\\Storage Card\\a/b", EINVAL},
+      {u"\\Storage Card\\TZ1.PFU", EISDIR},
       {u"\\Storage Card\\\\NK.OUT", EINVAL},
   };
   for (const Case& c : cases) {
@@ -108,7 +108,7 @@ TEST_F(PosixDeviceFileSystemTest, SeekAndReadLikeTheDevice) {
   ASSERT_TRUE(file->Seek(6));
   ASSERT_TRUE(file->Read(buffer, 8, got));
   EXPECT_EQ(std::string(buffer, got), "6789");  // a short read at the end is no failure
-  ASSERT_TRUE(file->Seek(100));                  // beyond the end is allowed
+  ASSERT_TRUE(file->Seek(100));                 // beyond the end is allowed
   ASSERT_TRUE(file->Read(buffer, 8, got));
   EXPECT_EQ(got, 0u);
   // The distance is a signed 32-bit value on the device.
@@ -118,7 +118,8 @@ TEST_F(PosixDeviceFileSystemTest, SeekAndReadLikeTheDevice) {
 }
 
 TEST_F(PosixDeviceFileSystemTest, SearchMatchesBareNamesInOrder) {
-  for (const char* name : {"TZ2.PFU", "tz1.pfu", "TZ10.PFU", "TZ.PFU.txt", "NK.OUT"}) temp.Write(std::string("card/") + name, "");
+  for (const char* name : {"TZ2.PFU", "tz1.pfu", "TZ10.PFU", "TZ.PFU.txt", "NK.OUT"})
+    temp.Write(std::string("card/") + name, "");
   temp.MakeDir("card/TZdir.PFU");  // the device reports folders too
   EXPECT_EQ(Search(u"\\Storage Card\\TZ*.PFU"),
             (std::vector<std::string>{"TZ10.PFU", "TZ2.PFU", "TZdir.PFU", "tz1.pfu"}));

@@ -169,8 +169,8 @@ std::unique_ptr<DeviceFileSearch> Win32DeviceFileSystem::FindFirst(std::u16strin
     const DWORD error = ::GetLastError();
     // An empty folder (a drive root lists no "." or "..") matches nothing.
     lastError_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? kErrorFileNotFound
-                 : error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY  ? kErrorPathNotFound
-                                                                              : static_cast<std::uint32_t>(error);
+                 : error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY   ? kErrorPathNotFound
+                                                                               : static_cast<std::uint32_t>(error);
     return nullptr;
   }
   std::vector<std::u16string> names;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@
 
 namespace platform {
 namespace {
+
+// Error codes of the system's own that the device's calls leave.
+constexpr std::uint32_t kSharingViolation = ERROR_SHARING_VIOLATION;
+constexpr std::uint32_t kNegativeSeek = ERROR_NEGATIVE_SEEK;
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -92,7 +97,8 @@ TEST_F(Win32DeviceFileSystemTest, OpensWithReadSharingOnly) {
   const std::wstring path = Wide(temp.Write("storage_card/TZ1.PFU", "data"));
   {
     // Another reader that shares reading: both may read.
-    const HANDLE reader = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE reader =
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     EXPECT_NE(files.Open(u"\\Storage Card\\TZ1.PFU"), nullptr);
     ::CloseHandle(reader);
@@ -103,7 +109,7 @@ TEST_F(Win32DeviceFileSystemTest, OpensWithReadSharingOnly) {
                                         OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     EXPECT_EQ(files.Open(u"\\Storage Card\\TZ1.PFU"), nullptr);
-    EXPECT_EQ(files.LastError(), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(files.LastError(), kSharingViolation);
     ::CloseHandle(writer);
   }
 }
@@ -117,13 +123,13 @@ TEST_F(Win32DeviceFileSystemTest, SeekAndReadLikeTheDevice) {
   ASSERT_TRUE(file->Seek(6));
   ASSERT_TRUE(file->Read(buffer, 8, got));
   EXPECT_EQ(std::string(buffer, got), "6789");  // a short read at the end is no failure
-  ASSERT_TRUE(file->Seek(100));                  // beyond the end is allowed
+  ASSERT_TRUE(file->Seek(100));                 // beyond the end is allowed
   ASSERT_TRUE(file->Read(buffer, 8, got));
   EXPECT_EQ(got, 0u);
   // The distance is a signed 32-bit value on the device.
   EXPECT_TRUE(file->Seek(0x7FFFFFFF));
   EXPECT_FALSE(file->Seek(0x80000000));
-  EXPECT_EQ(files.LastError(), static_cast<std::uint32_t>(ERROR_NEGATIVE_SEEK));
+  EXPECT_EQ(files.LastError(), kNegativeSeek);
 }
 
 TEST_F(Win32DeviceFileSystemTest, SearchMatchesLongNamesInOrder) {

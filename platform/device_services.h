@@ -41,11 +41,11 @@ class DeviceServices {
 
   // CreateFile on a stream driver by name (such as u"MIS1:"); kInvalidDeviceHandle or kNullDeviceHandle on failure.
   virtual DeviceHandle CreateDeviceFile(std::u16string_view name, std::uint32_t access, std::uint32_t shareMode,
-                                  std::uint32_t creation) = 0;
+                                        std::uint32_t creation) = 0;
 
   // Sends one request to an opened driver; false on failure (see GetLastError).
-  virtual bool DeviceIoControl(DeviceHandle handle, std::uint32_t code, const void* in, std::uint32_t inSize,
-                               void* out, std::uint32_t outSize) = 0;
+  virtual bool DeviceIoControl(DeviceHandle handle, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
+                               std::uint32_t outSize) = 0;
 
   // Closes a handle returned by CreateDeviceFile.
   virtual void CloseHandle(DeviceHandle handle) = 0;

@@ -33,8 +33,8 @@ void* FakeDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint3
   return region.data();
 }
 
-DeviceHandle FakeDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t access, std::uint32_t shareMode,
-                                            std::uint32_t creation) {
+DeviceHandle FakeDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t access,
+                                                  std::uint32_t shareMode, std::uint32_t creation) {
   std::string text = "CreateFile ";
   text += Narrow(name);
   text += ' ';

@@ -16,9 +16,9 @@ namespace platform {
 class FakeDeviceServices : public DeviceServices {
  public:
   // What the fake answers; tests set these before the call under test.
-  bool mapSucceeds = true;                                // MmMapIoSpace returns region.data() or nullptr
+  bool mapSucceeds = true;  // MmMapIoSpace returns region.data() or nullptr
   std::vector<std::uint8_t> region = std::vector<std::uint8_t>(1776, 0);  // the mapped bytes
-  DeviceHandle createFileResult = 0x200;                  // what CreateDeviceFile returns (kInvalid/kNull to fail)
+  DeviceHandle createFileResult = 0x200;                   // what CreateDeviceFile returns (kInvalid/kNull to fail)
   std::optional<std::vector<std::uint8_t>> sysinfoAnswer;  // DeviceIoControl fails when empty
   std::uint32_t failureError = 2;                          // last error set by a failing call
 
@@ -30,7 +30,7 @@ class FakeDeviceServices : public DeviceServices {
 
   void* MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool cacheEnable) override;
   DeviceHandle CreateDeviceFile(std::u16string_view name, std::uint32_t access, std::uint32_t shareMode,
-                          std::uint32_t creation) override;
+                                std::uint32_t creation) override;
   bool DeviceIoControl(DeviceHandle handle, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                        std::uint32_t outSize) override;
   void CloseHandle(DeviceHandle handle) override;

@@ -56,8 +56,8 @@ struct SimulatedDeviceServices::Impl {
   }
 };
 
-SimulatedDeviceServices::SimulatedDeviceServices(std::string folder) : impl_(std::make_unique<Impl>()) {
-  impl_->folder = std::move(folder);
+SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder) : impl_(std::make_unique<Impl>()) {
+  impl_->folder = folder;
 }
 
 SimulatedDeviceServices::~SimulatedDeviceServices() {
@@ -93,7 +93,7 @@ void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::
 }
 
 DeviceHandle SimulatedDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t /*access*/,
-                                                 std::uint32_t /*shareMode*/, std::uint32_t /*creation*/) {
+                                                       std::uint32_t /*shareMode*/, std::uint32_t /*creation*/) {
   if (!simulated::IsMis1DeviceName(name)) {
     impl_->lastError = ENOENT;
     return kInvalidDeviceHandle;
@@ -147,8 +147,8 @@ void SimulatedDeviceServices::CloseHandle(DeviceHandle handle) {
   impl_->handles.erase(it);
 }
 
-bool SimulatedDeviceServices::KernelIoControl(std::uint32_t code, const void* in, std::uint32_t inSize,
-                                              void* /*out*/, std::uint32_t /*outSize*/) {
+bool SimulatedDeviceServices::KernelIoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* /*out*/,
+                                              std::uint32_t /*outSize*/) {
   bool understood = false;
   const std::string line = simulated::KernelIoControlLogLine(code, in, inSize, understood);
   if (!impl_->AppendPowerLog(line)) return false;

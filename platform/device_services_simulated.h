@@ -38,14 +38,14 @@ inline constexpr std::uint64_t kSimSharedArgsPhysicalAddress = 0x80100000u;
 class SimulatedDeviceServices : public DeviceServices {
  public:
   // Uses the device folder `folder` (which need not exist: then everything fails).
-  explicit SimulatedDeviceServices(std::string folder);
+  explicit SimulatedDeviceServices(const std::string& folder);
   ~SimulatedDeviceServices() override;
   SimulatedDeviceServices(const SimulatedDeviceServices&) = delete;
   SimulatedDeviceServices& operator=(const SimulatedDeviceServices&) = delete;
 
   void* MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool cacheEnable) override;
   DeviceHandle CreateDeviceFile(std::u16string_view name, std::uint32_t access, std::uint32_t shareMode,
-                          std::uint32_t creation) override;
+                                std::uint32_t creation) override;
   bool DeviceIoControl(DeviceHandle handle, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                        std::uint32_t outSize) override;
   void CloseHandle(DeviceHandle handle) override;

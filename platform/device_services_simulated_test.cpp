@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/device_services_simulated.h"
+#include "platform/device_services_simulated_text.h"
 #include "platform/test_support.h"
 
 namespace {
@@ -114,6 +116,33 @@ TEST_F(SimulatedDeviceTest, RebootRequestsAreAppendedToPowerLog) {
             "earlier line\n"
             "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n"
             "SetSystemPowerState reboot 0x00800000 0x00001000\n");
+}
+
+TEST(SimulatedDeviceLogLines, RequestsAreLoggedWithTheirArguments) {
+  const unsigned char value[4] = {0x78, 0x56, 0x34, 0x12};
+  struct Case {
+    const char* what;
+    std::uint32_t code;
+    const void* in;
+    std::uint32_t inSize;
+    bool understood;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"pre-reboot with its little-endian value", platform::kIoctlHalPreReboot, value, 4, true,
+       "KernelIoControl IOCTL_HAL_PRE_REBOOT 305419896"},
+      {"pre-reboot without input", platform::kIoctlHalPreReboot, nullptr, 4, false, "KernelIoControl 0x01013EB0 4"},
+      {"pre-reboot with a short input", platform::kIoctlHalPreReboot, value, 3, false, "KernelIoControl 0x01013EB0 3"},
+      {"unknown code", 0xABCDEF01u, value, 4294967295u, false, "KernelIoControl 0xABCDEF01 4294967295"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool understood = !c.understood;
+    EXPECT_EQ(platform::simulated::KernelIoControlLogLine(c.code, c.in, c.inSize, understood), c.line);
+    EXPECT_EQ(understood, c.understood);
+  }
+  EXPECT_EQ(platform::simulated::PowerStateLogLine(u"off\u00e9", 0x20000u, 0xFFFFFFFFu),
+            "SetSystemPowerState off? 0x00020000 0xFFFFFFFF");
 }
 
 TEST(SimulatedDeviceWithoutFolder, EveryRequestFails) {

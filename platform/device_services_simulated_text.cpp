@@ -1,7 +1,5 @@
 #include "platform/device_services_simulated_text.h"
 
-#include <cstdio>
-
 #include "platform/device_services.h"
 
 namespace platform::simulated {
@@ -18,6 +16,14 @@ std::string Narrow(std::u16string_view text) {
   return out;
 }
 
+// value as "0x" and eight upper-case hex digits.
+std::string Hex32(std::uint32_t value) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) text += kHexDigits[(value >> shift) & 0xF];
+  return text;
+}
+
 }  // namespace
 
 bool IsMis1DeviceName(std::u16string_view name) {
@@ -29,26 +35,19 @@ bool IsMis1DeviceName(std::u16string_view name) {
 }
 
 std::string KernelIoControlLogLine(std::uint32_t code, const void* in, std::uint32_t inSize, bool& understood) {
-  char line[96];
   understood = code == kIoctlHalPreReboot && in != nullptr && inSize == 4;
   if (understood) {
     // The input is a 32-bit value in the device's (little-endian) byte order.
     const auto* b = static_cast<const unsigned char*>(in);
     const std::uint32_t value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
                                 static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-    std::snprintf(line, sizeof line, "KernelIoControl IOCTL_HAL_PRE_REBOOT %u", static_cast<unsigned>(value));
-  } else {
-    std::snprintf(line, sizeof line, "KernelIoControl 0x%08X %u", static_cast<unsigned>(code),
-                  static_cast<unsigned>(inSize));
+    return "KernelIoControl IOCTL_HAL_PRE_REBOOT " + std::to_string(value);
   }
-  return line;
+  return "KernelIoControl " + Hex32(code) + " " + std::to_string(inSize);
 }
 
 std::string PowerStateLogLine(std::u16string_view stateName, std::uint32_t stateFlags, std::uint32_t options) {
-  char flags[48];
-  std::snprintf(flags, sizeof flags, " 0x%08X 0x%08X", static_cast<unsigned>(stateFlags),
-                static_cast<unsigned>(options));
-  return "SetSystemPowerState " + Narrow(stateName) + flags;
+  return "SetSystemPowerState " + Narrow(stateName) + " " + Hex32(stateFlags) + " " + Hex32(options);
 }
 
 }  // namespace platform::simulated

@@ -96,7 +96,7 @@ struct SimulatedDeviceServices::Impl {
   }
 };
 
-SimulatedDeviceServices::SimulatedDeviceServices(std::string folder) : impl_(std::make_unique<Impl>()) {
+SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder) : impl_(std::make_unique<Impl>()) {
   // The folder comes as UTF-8; the file calls take wide paths.
   std::u16string wide;
   impl_->folderValid = !folder.empty() && FromUtf8(folder, wide);
@@ -120,9 +120,9 @@ void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::
     return nullptr;
   }
   if (!impl_->CheckFolder()) return nullptr;
-  const HANDLE file = ::CreateFileW(impl_->PathOf(kSimSharedArgsFile).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(impl_->PathOf(kSimSharedArgsFile).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     impl_->TakeSystemError();
     return nullptr;
@@ -149,15 +149,15 @@ void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::
 }
 
 DeviceHandle SimulatedDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t /*access*/,
-                                                 std::uint32_t /*shareMode*/, std::uint32_t /*creation*/) {
+                                                       std::uint32_t /*shareMode*/, std::uint32_t /*creation*/) {
   if (!simulated::IsMis1DeviceName(name)) {
     impl_->lastError = ERROR_FILE_NOT_FOUND;
     return kInvalidDeviceHandle;
   }
   if (!impl_->CheckFolder()) return kInvalidDeviceHandle;
-  const HANDLE file = ::CreateFileW(impl_->PathOf(kSimMis1File).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(impl_->PathOf(kSimMis1File).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     impl_->TakeSystemError();
     return kInvalidDeviceHandle;
@@ -209,8 +209,8 @@ void SimulatedDeviceServices::CloseHandle(DeviceHandle handle) {
   impl_->handles.erase(it);
 }
 
-bool SimulatedDeviceServices::KernelIoControl(std::uint32_t code, const void* in, std::uint32_t inSize,
-                                              void* /*out*/, std::uint32_t /*outSize*/) {
+bool SimulatedDeviceServices::KernelIoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* /*out*/,
+                                              std::uint32_t /*outSize*/) {
   bool understood = false;
   const std::string line = simulated::KernelIoControlLogLine(code, in, inSize, understood);
   if (!impl_->AppendPowerLog(line)) return false;

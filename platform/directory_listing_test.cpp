@@ -25,7 +25,8 @@ std::multiset<std::string> ListAll(const std::string& dir) {
 // A folder path of more than 260 characters below base.
 std::string DeepFolder(const TempDir& base) {
   std::string relative;
-  for (int level = 0; level < 5; ++level) relative += (level ? "/" : "") + std::string(60, static_cast<char>('a' + level));
+  for (int level = 0; level < 5; ++level)
+    relative += (level ? "/" : "") + std::string(60, static_cast<char>('a' + level));
   return base.MakeDir(relative);
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // One read() from the OS fills this much; the engine asks for 1 KiB at a time,
 // and a system call per kilobyte would cost about as much as hashing it.
-constexpr std::size_t kReadAheadBytes = 256 * 1024;
+constexpr std::size_t kReadAheadBytes = std::size_t{256} * 1024;
 
 CFileException::Cause CauseOfOpenError(int error) {
   switch (error) {

@@ -28,7 +28,7 @@ std::string AnsiFromWide(std::wstring_view text) {
 }
 
 std::wstring ExtendedLengthPath(std::string_view path) {
-  const std::wstring wide = WideFromAnsi(path);
+  std::wstring wide = WideFromAnsi(path);
   if (wide.empty()) return std::wstring();
   if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;  // already extended-length
 

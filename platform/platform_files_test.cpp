@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 using testing_support::TempDir;
 
 constexpr unsigned kFlags = CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary;
-constexpr std::uint32_t kChunk = 1024;       // what the digest reads at a time
-constexpr std::size_t kBlock = 256 * 1024;   // the read-ahead block of both layers
-constexpr std::size_t kAnsiPathLimit = 260;  // MAX_PATH, with the terminating zero
+constexpr std::uint32_t kChunk = 1024;                   // what the digest reads at a time
+constexpr std::size_t kBlock = std::size_t{256} * 1024;  // the read-ahead block of both layers
+constexpr std::size_t kAnsiPathLimit = 260;              // MAX_PATH, with the terminating zero
 
 // Writes bytes to path through std::filesystem, which reaches long paths on both platforms.
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -37,7 +37,7 @@ TempDir::~TempDir() {
 std::string TempDir::Join(const std::string& name) const { return (fs::path(path_) / name).string(); }
 
 std::string TempDir::Write(const std::string& name, std::string_view bytes) const {
-  const std::string full = Join(name);
+  std::string full = Join(name);
   std::ofstream out(full, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
@@ -46,7 +46,7 @@ std::string TempDir::Write(const std::string& name, std::string_view bytes) cons
 }
 
 std::string TempDir::MakeDir(const std::string& name) const {
-  const std::string full = Join(name);
+  std::string full = Join(name);
   fs::create_directories(full);
   return full;
 }

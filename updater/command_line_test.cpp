@@ -95,8 +95,9 @@ TEST(ReadCommandLine, TokenOf259CharactersFitsAndALongerOneIsRefusedWithALogLine
   EXPECT_EQ(ReadCommandLine(u"GOOD.PFU " + tooLong + u" -q", field, debug), OPTION_QUIET);
   EXPECT_EQ(NameIn(field), "GOOD.PFU");
   ASSERT_EQ(debug.lines.size(), 1u);
-  EXPECT_TRUE(std::regex_match(platform::ToUtf8(debug.lines[0]),
-                               std::regex(R"(\[FirmLoader\] \|\d+\| Command-line token of 260 characters is too long, ignored\r\n)")))
+  EXPECT_TRUE(std::regex_match(
+      platform::ToUtf8(debug.lines[0]),
+      std::regex(R"(\[FirmLoader\] \|\d+\| Command-line token of 260 characters is too long, ignored\r\n)")))
       << platform::ToUtf8(debug.lines[0]);
 
   // An over-long option is refused as a whole too.

@@ -23,14 +23,13 @@ PlatformSharedArgs* DeviceAccess::BspArgs_Init() {
 
 void DeviceAccess::ReadCurrentImageInfo(ImageInfoBlock& currentImageInfo) {
   const platform::DeviceHandle handle = services_.CreateDeviceFile(kMis1DeviceName, platform::kGenericReadWrite,
-                                                             platform::kShareReadWrite, platform::kOpenExisting);
+                                                                   platform::kShareReadWrite, platform::kOpenExisting);
   if (handle == platform::kInvalidDeviceHandle || handle == platform::kNullDeviceHandle) {
     debug_.Write(WideFormat(u"[FirmLoader] |%d| CreateFile('MIS1:') Failed!(errno=%d)\r\n",
                             {std::int32_t{__LINE__}, services_.GetLastError()}));
     return;
   }
-  if (!services_.DeviceIoControl(handle, platform::kIoctlMisSysinfoRequest, nullptr, 0,
-                                 currentImageInfo.bytes.data(),
+  if (!services_.DeviceIoControl(handle, platform::kIoctlMisSysinfoRequest, nullptr, 0, currentImageInfo.bytes.data(),
                                  static_cast<std::uint32_t>(currentImageInfo.bytes.size()))) {
     debug_.Write(WideFormat(u"[FirmLoader] |%d| DeviceIoControl(IOCTL_MIS_SYSINFO_REQUEST) Failed!(errno=%d)\r\n",
                             {std::int32_t{__LINE__}, services_.GetLastError()}));

@@ -19,8 +19,7 @@ inline constexpr std::u16string_view kMis1DeviceName = u"MIS1:";
 // never unmapped.
 class DeviceAccess {
  public:
-  DeviceAccess(platform::DeviceServices& services, platform::DebugOutput& debug)
-      : services_(services), debug_(debug) {}
+  DeviceAccess(platform::DeviceServices& services, platform::DebugOutput& debug) : services_(services), debug_(debug) {}
   DeviceAccess(const DeviceAccess&) = delete;
   DeviceAccess& operator=(const DeviceAccess&) = delete;
 

@@ -37,8 +37,9 @@ TEST_F(DeviceAccessTest, FailedMappingLogsAndIsTriedAgainByTheNextCall) {
   services.mapSucceeds = false;
   EXPECT_EQ(access.BspArgs_Init(), nullptr);
   ASSERT_EQ(debug.lines.size(), 1u);
-  EXPECT_TRUE(std::regex_match(Utf8(debug.lines[0]),
-                               std::regex(R"( BspArgs_Init\(\)\|\d+\|ERROR\|Failed to MmMapIoSpace\(PLAT_SHARE_ARGS_PA_START\)\r\n)")))
+  EXPECT_TRUE(std::regex_match(
+      Utf8(debug.lines[0]),
+      std::regex(R"( BspArgs_Init\(\)\|\d+\|ERROR\|Failed to MmMapIoSpace\(PLAT_SHARE_ARGS_PA_START\)\r\n)")))
       << Utf8(debug.lines[0]);
 
   services.mapSucceeds = true;
@@ -53,8 +54,8 @@ TEST_F(DeviceAccessTest, ReadsTheRunningFirmwaresBlockAndClosesTheDriver) {
   ImageInfoBlock block;
   access.ReadCurrentImageInfo(block);
   EXPECT_TRUE(std::equal(answer.begin(), answer.end(), block.bytes.begin()));
-  EXPECT_THAT(services.calls, ElementsAre("CreateFile MIS1: 0xC0000000 3 3", "DeviceIoControl 0xFFFF20B0 in=0 out=880",
-                                          "CloseHandle"));
+  EXPECT_THAT(services.calls,
+              ElementsAre("CreateFile MIS1: 0xC0000000 3 3", "DeviceIoControl 0xFFFF20B0 in=0 out=880", "CloseHandle"));
   EXPECT_TRUE(debug.lines.empty());
 }
 
@@ -83,8 +84,8 @@ TEST_F(DeviceAccessTest, FailedRequestLogsTheErrorAndStillClosesTheDriver) {
   ImageInfoBlock block;
   access.ReadCurrentImageInfo(block);
   EXPECT_EQ(block.bytes, ImageInfoBlock{}.bytes);
-  EXPECT_THAT(services.calls, ElementsAre("CreateFile MIS1: 0xC0000000 3 3", "DeviceIoControl 0xFFFF20B0 in=0 out=880",
-                                          "CloseHandle"));
+  EXPECT_THAT(services.calls,
+              ElementsAre("CreateFile MIS1: 0xC0000000 3 3", "DeviceIoControl 0xFFFF20B0 in=0 out=880", "CloseHandle"));
   ASSERT_EQ(debug.lines.size(), 1u);
   EXPECT_TRUE(std::regex_match(
       Utf8(debug.lines[0]),

@@ -65,8 +65,8 @@ bool AddControlStyle(std::vector<std::uint8_t>& dialogTemplate, std::uint16_t co
     const auto id = r.U16(item + dtl::kItemId);
     if (!id) return false;
     std::optional<std::size_t> next = r.SkipNameOrOrdinal(item + dtl::kItemHeaderSize);  // class
-    if (next) next = r.SkipNameOrOrdinal(*next);                                           // text
-    const auto extra = next ? r.U16(*next) : std::nullopt;                                 // creation data
+    if (next) next = r.SkipNameOrOrdinal(*next);                                         // text
+    const auto extra = next ? r.U16(*next) : std::nullopt;                               // creation data
     if (!extra || dialogTemplate.size() - (*next + 2) < *extra) return false;
     if (*id == controlId) {
       const std::uint32_t changed = *r.U32(item + dtl::kItemStyle) | bits;

@@ -12,10 +12,10 @@ namespace firmloader {
 // (each an ordinal or a text), the font when DS_SETFONT is set, then the controls,
 // each starting on a 4-byte boundary. Integers are little-endian; texts UTF-16 with NUL.
 namespace dialog_template_layout {
-inline constexpr std::size_t kStyle = 0;       // 32-bit window style
-inline constexpr std::size_t kExStyle = 4;     // 32-bit extended style
-inline constexpr std::size_t kItemCount = 8;   // 16-bit number of controls
-inline constexpr std::size_t kHeaderSize = 18;  // then x, y, cx, cy (16 bits each) end the header
+inline constexpr std::size_t kStyle = 0;           // 32-bit window style
+inline constexpr std::size_t kExStyle = 4;         // 32-bit extended style
+inline constexpr std::size_t kItemCount = 8;       // 16-bit number of controls
+inline constexpr std::size_t kHeaderSize = 18;     // then x, y, cx, cy (16 bits each) end the header
 inline constexpr std::uint32_t kDsSetFont = 0x40;  // the header is followed by point size and face
 
 // Each control: style, extended style, x, y, cx, cy, id, then class, text and creation data.

@@ -29,7 +29,9 @@ class Bytes {
     while (b.size() % 4 != 0) b.push_back(0);
     return *this;
   }
-  Bytes& Item(std::uint32_t style, std::uint16_t id) { return Align().U32(style).U32(0).U16(3).U16(3).U16(20).U16(8).U16(id); }
+  Bytes& Item(std::uint32_t style, std::uint16_t id) {
+    return Align().U32(style).U32(0).U16(3).U16(3).U16(20).U16(8).U16(id);
+  }
   std::vector<std::uint8_t> b;
 };
 

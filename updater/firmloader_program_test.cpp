@@ -75,15 +75,16 @@ std::vector<std::uint8_t> WithQuietFlag(std::vector<std::uint8_t> region) {
   return region;
 }
 
-const std::vector<std::string> kStartBanner = {
-    "**********************************\r\n", "****   Firm Loader  Utility  *****\r\n",
-    "**********************************\r\n"};
-const std::vector<std::string> kExitBanner = {
-    "**********************************\r\n", "***      Exit  FirmLoader      ***\r\n",
-    "**********************************\r\n"};
+const std::vector<std::string> kStartBanner = {"**********************************\r\n",
+                                               "****   Firm Loader  Utility  *****\r\n",
+                                               "**********************************\r\n"};
+const std::vector<std::string> kExitBanner = {"**********************************\r\n",
+                                              "***      Exit  FirmLoader      ***\r\n",
+                                              "**********************************\r\n"};
 
 std::vector<std::string> First(const std::vector<std::string>& lines, std::size_t n) {
-  return std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(n, lines.size())));
+  return std::vector<std::string>(lines.begin(),
+                                  lines.begin() + static_cast<std::ptrdiff_t>(std::min(n, lines.size())));
 }
 std::vector<std::string> Last(const std::vector<std::string>& lines, std::size_t n) {
   return std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end());
@@ -110,7 +111,7 @@ TEST(QuietRun, UsablePackageLeavesTheRequestAndReboots) {
   EXPECT_EQ(First(o.debug, 3), kStartBanner);
   ASSERT_GT(o.debug.size(), 4u);
   EXPECT_EQ(o.debug[4], "[FirmLoader] FirmLoader quietly.\r\n");  // after the "MIS1:" failure line
-  EXPECT_NE(Last(o.debug, 3), kExitBanner);  // the quiet path writes no closing banner
+  EXPECT_NE(Last(o.debug, 3), kExitBanner);                       // the quiet path writes no closing banner
 }
 
 TEST(QuietRun, PackageInTheRootIsUsedWhenTheCardHasNone) {
@@ -149,12 +150,12 @@ TEST(QuietRun, EveryProblemEndsInOneMessageBoxAndTouchesNothingElse) {
        [](const TestDevice& d) {
          // "A.PFU" comes first and fails on its NK part, leaving its EBOOT block for the
          // revision gate; "a.pfu" counts, holding only SBOOT and NK.
-         fwtool::PackageSpec broken = FullPackage();
+         fwtool::PackageRecipe broken = FullPackage();
          fwtool::BlockFields foreign;
          foreign.magic = "NOT_OURS";
          broken.nk = fwtool::BuildImage(updater_testing::Image(fwtool::ImageType::nk, foreign));
          d.AddPackageToCard("A.PFU", broken);
-         fwtool::PackageSpec noEboot = FullPackage();
+         fwtool::PackageRecipe noEboot = FullPackage();
          noEboot.eboot.reset();
          d.AddPackageToCard("a.pfu", noEboot);
        },
@@ -162,9 +163,8 @@ TEST(QuietRun, EveryProblemEndsInOneMessageBoxAndTouchesNothingElse) {
       // The name must name a file on the card or in the root, nothing else.
       {"wildcard in the name", [](const TestDevice& d) { d.AddPackageToCard("TZ480.PFU"); }, u"-q TZ*.PFU",
        ERR_FILE_NOTFOUND, u"Could Not Find Image File!"},
-      {"path in the name",
-       [](const TestDevice& d) { d.AddPackageToCard("TZ480.PFU"); }, u"-q \\Storage Card\\TZ480.PFU",
-       ERR_FILE_NOTFOUND, u"Could Not Find Image File!"},
+      {"path in the name", [](const TestDevice& d) { d.AddPackageToCard("TZ480.PFU"); },
+       u"-q \\Storage Card\\TZ480.PFU", ERR_FILE_NOTFOUND, u"Could Not Find Image File!"},
   };
   for (const QuietProblem& c : cases) {
     SCOPED_TRACE(c.what);
@@ -208,8 +208,9 @@ TEST(QuietRun, OverLongTokenNeverReachesTheRegion) {
   const Outcome o = RunOn(device, u"-q " + std::u16string(300, u'N'));
   EXPECT_EQ(o.summary.scanOutcome, ERR_FILE_NONAME);
   EXPECT_EQ(device.SharedArgs(), WithPackageName(before, ""));
-  EXPECT_THAT(o.debug, ::testing::Contains(::testing::MatchesRegex(
-                           R"(\[FirmLoader\] \|[0-9]+\| Command-line token of 300 characters is too long, ignored.*)")));
+  EXPECT_THAT(o.debug,
+              ::testing::Contains(::testing::MatchesRegex(
+                  R"(\[FirmLoader\] \|[0-9]+\| Command-line token of 300 characters is too long, ignored.*)")));
 }
 
 TEST(InteractiveRun, OkNoOkYesRequestsTheRebootWithoutTouchingUpdateFlags) {
@@ -268,8 +269,9 @@ TEST(UnmappableRegion, EndsAtOnceWithAMessageAndTouchesNothing) {
     EXPECT_EQ(device.PowerLog(), "");
     // The banner and the mapping routine's error line, nothing after them.
     ASSERT_EQ(o.debug.size(), 4u);
-    EXPECT_THAT(o.debug[3], ::testing::MatchesRegex(
-                                R"( BspArgs_Init\(\)\|[0-9]+\|ERROR\|Failed to MmMapIoSpace\(PLAT_SHARE_ARGS_PA_START\)..)"));
+    EXPECT_THAT(o.debug[3],
+                ::testing::MatchesRegex(
+                    R"( BspArgs_Init\(\)\|[0-9]+\|ERROR\|Failed to MmMapIoSpace\(PLAT_SHARE_ARGS_PA_START\)..)"));
   }
 }
 

@@ -20,11 +20,11 @@ inline constexpr std::size_t kPlatformSharedArgsSize = 1776;  // 0x6F0
 // FirmLoader's; every other byte belongs to the boot loader and the OS and is
 // neither read nor written.
 namespace shared_args_layout {
-inline constexpr std::size_t kNewLcdPanel = 1472;    // 32-bit LE; 1 = new display panel
+inline constexpr std::size_t kNewLcdPanel = 1472;  // 32-bit LE; 1 = new display panel
 inline constexpr std::size_t kNewLcdPanelSize = 4;
-inline constexpr std::size_t kPfuFileName = 1504;    // 8-bit text, NUL-terminated
+inline constexpr std::size_t kPfuFileName = 1504;  // 8-bit text, NUL-terminated
 inline constexpr std::size_t kPfuFileNameSize = 260;
-inline constexpr std::size_t kUpdateFlags = 1764;    // 32-bit LE update request bits
+inline constexpr std::size_t kUpdateFlags = 1764;  // 32-bit LE update request bits
 inline constexpr std::size_t kUpdateFlagsSize = 4;
 static_assert(kNewLcdPanel + kNewLcdPanelSize + 28 == kPfuFileName);
 static_assert(kPfuFileName + kPfuFileNameSize == kUpdateFlags);

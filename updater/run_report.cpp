@@ -68,9 +68,9 @@ std::string RunReportJson(const RunReport& r) {
   for (std::size_t i = 0; i < r.messageBoxes.size(); ++i) {
     const MessageBoxRecord& box = r.messageBoxes[i];
     if (i != 0) json += ",";
-    json += "{\"caption\":" + JsonString(box.caption) + ",\"text\":" + JsonString(box.text) + ",\"buttons\":" +
-            (box.buttons == MessageBoxButtons::yesNo ? "\"YESNO\"" : "\"OK\"") + ",\"answer\":" + AnswerName(box.answer) +
-            "}";
+    json += "{\"caption\":" + JsonString(box.caption) + ",\"text\":" + JsonString(box.text) +
+            ",\"buttons\":" + (box.buttons == MessageBoxButtons::yesNo ? "\"YESNO\"" : "\"OK\"") +
+            ",\"answer\":" + AnswerName(box.answer) + "}";
   }
   json += "]";
 

@@ -13,11 +13,12 @@ TEST(RunReportJson, QuietRunWithoutDialog) {
   r.title = u"FirmLoader(v.1.8.0)";
   r.messageBoxes.push_back({u"FirmLoader(v.1.8.0)", u"Could Not Find Image File!", MessageBoxButtons::ok, kIdOk});
   r.candidates.push_back({u"\\Storage Card\\TZ480.PFU", 8, 0x20, false});
-  EXPECT_EQ(RunReportJson(r),
-            R"j({"mode":"quiet","scanOutcome":1,"errorText":"","title":"FirmLoader(v.1.8.0)",)j"
-            R"j("messageBoxes":[{"caption":"FirmLoader(v.1.8.0)","text":"Could Not Find Image File!","buttons":"OK","answer":"ok"}],)j"
-            R"j("dialog":null,"candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":32,"counted":false}],)j"
-            R"j("rebootRequested":false})j");
+  EXPECT_EQ(
+      RunReportJson(r),
+      R"j({"mode":"quiet","scanOutcome":1,"errorText":"","title":"FirmLoader(v.1.8.0)",)j"
+      R"j("messageBoxes":[{"caption":"FirmLoader(v.1.8.0)","text":"Could Not Find Image File!","buttons":"OK","answer":"ok"}],)j"
+      R"j("dialog":null,"candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":32,"counted":false}],)j"
+      R"j("rebootRequested":false})j");
 }
 
 TEST(RunReportJson, InteractiveRunWithDialogAndAnswers) {

@@ -55,8 +55,7 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(std::istream& in, std::ostream& out, bool draw)
-    : in_(in), out_(out), draw_(draw) {}
+TerminalFrontEnd::TerminalFrontEnd(std::istream& in, std::ostream& out, bool draw) : in_(in), out_(out), draw_(draw) {}
 
 void TerminalFrontEnd::Print(std::string_view text) {
   if (draw_) out_ << text << std::flush;
@@ -71,8 +70,7 @@ std::optional<std::string> TerminalFrontEnd::NextAction() {
   return std::nullopt;
 }
 
-int TerminalFrontEnd::ShowMessageBox(std::u16string_view text, std::u16string_view caption,
-                                     MessageBoxButtons buttons) {
+int TerminalFrontEnd::ShowMessageBox(std::u16string_view text, std::u16string_view caption, MessageBoxButtons buttons) {
   Print("\n[ Message box: " + platform::ToUtf8(caption) + " ]\n");
   Print(Lines(text, "  ", false));
   int answer = kIdOk;

@@ -51,7 +51,7 @@ TEST(TerminalMessageBox, QuestionTakesTheFirstYesOrNoAndTheEndOfInputAnswersNo) 
     const char* input;
     int answer;
   };
-  const Case cases[] = {{"yes\n", kIdYes}, {"no\n", kIdNo}, {"  yes  \n", kIdYes}, {"\nmaybe\nok\nyes\n", kIdYes},
+  const Case cases[] = {{"yes\n", kIdYes}, {"no\n", kIdNo},   {"  yes  \n", kIdYes}, {"\nmaybe\nok\nyes\n", kIdYes},
                         {"", kIdNo},       {"close\n", kIdNo}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -21,19 +21,19 @@ void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t 
 
 }  // namespace
 
-fwtool::ImageSpec Image(fwtool::ImageType type, const fwtool::BlockFields& block) {
-  fwtool::ImageSpec spec;
-  spec.type = type;
-  spec.block = block;
-  return spec;
+fwtool::ImageRecipe Image(fwtool::ImageType type, const fwtool::BlockFields& block) {
+  fwtool::ImageRecipe recipe;
+  recipe.type = type;
+  recipe.block = block;
+  return recipe;
 }
 
-fwtool::PackageSpec FullPackage(const fwtool::BlockFields& block) {
-  fwtool::PackageSpec spec;
-  spec.sboot = fwtool::BuildImage(Image(fwtool::ImageType::sboot, block));
-  spec.eboot = fwtool::BuildImage(Image(fwtool::ImageType::eboot, block));
-  spec.nk = fwtool::BuildImage(Image(fwtool::ImageType::nk, block));
-  return spec;
+fwtool::PackageRecipe FullPackage(const fwtool::BlockFields& block) {
+  fwtool::PackageRecipe recipe;
+  recipe.sboot = fwtool::BuildImage(Image(fwtool::ImageType::sboot, block));
+  recipe.eboot = fwtool::BuildImage(Image(fwtool::ImageType::eboot, block));
+  recipe.nk = fwtool::BuildImage(Image(fwtool::ImageType::nk, block));
+  return recipe;
 }
 
 TestDevice::TestDevice() {
@@ -66,16 +66,18 @@ void TestDevice::WriteMis1(const fwtool::BlockFields& fields) const {
   dir_.Write(platform::kSimMis1File, std::string(block.bytes.begin(), block.bytes.end()));
 }
 
-void TestDevice::AddPackageToCard(const std::string& name, const fwtool::PackageSpec& spec) const {
-  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimStorageCardFolder)) / name, fwtool::BuildPackage(spec));
+void TestDevice::AddPackageToCard(const std::string& name, const fwtool::PackageRecipe& recipe) const {
+  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimStorageCardFolder)) / name,
+                    fwtool::BuildPackage(recipe));
 }
 
-void TestDevice::AddPackageToRoot(const std::string& name, const fwtool::PackageSpec& spec) const {
-  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimRootFolder)) / name, fwtool::BuildPackage(spec));
+void TestDevice::AddPackageToRoot(const std::string& name, const fwtool::PackageRecipe& recipe) const {
+  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimRootFolder)) / name, fwtool::BuildPackage(recipe));
 }
 
-void TestDevice::AddImageToCard(const std::string& name, const fwtool::ImageSpec& spec) const {
-  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimStorageCardFolder)) / name, fwtool::BuildImage(spec));
+void TestDevice::AddImageToCard(const std::string& name, const fwtool::ImageRecipe& recipe) const {
+  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimStorageCardFolder)) / name,
+                    fwtool::BuildImage(recipe));
 }
 
 std::string TestDevice::PowerLog() const { return ReadAll(dir_.Join(platform::kSimPowerLogFile)); }

@@ -13,10 +13,10 @@
 namespace updater_testing {
 
 // An image of type carrying block, accepted by FirmLoader unless the block says otherwise.
-fwtool::ImageSpec Image(fwtool::ImageType type, const fwtool::BlockFields& block = {});
+fwtool::ImageRecipe Image(fwtool::ImageType type, const fwtool::BlockFields& block = {});
 
 // A package with all three parts, each carrying the given block.
-fwtool::PackageSpec FullPackage(const fwtool::BlockFields& block = {});
+fwtool::PackageRecipe FullPackage(const fwtool::BlockFields& block = {});
 
 class TestDevice {
  public:
@@ -36,9 +36,9 @@ class TestDevice {
   void WriteMis1(const fwtool::BlockFields& fields) const;
 
   // Writes a package or an image file onto the storage card or into the root.
-  void AddPackageToCard(const std::string& name, const fwtool::PackageSpec& spec = FullPackage()) const;
-  void AddPackageToRoot(const std::string& name, const fwtool::PackageSpec& spec = FullPackage()) const;
-  void AddImageToCard(const std::string& name, const fwtool::ImageSpec& spec) const;
+  void AddPackageToCard(const std::string& name, const fwtool::PackageRecipe& recipe = FullPackage()) const;
+  void AddPackageToRoot(const std::string& name, const fwtool::PackageRecipe& recipe = FullPackage()) const;
+  void AddImageToCard(const std::string& name, const fwtool::ImageRecipe& recipe) const;
 
   // The text of power.log ("" when it does not exist).
   std::string PowerLog() const;

@@ -43,8 +43,7 @@ void Win32DialogWindow::ShowCaptionOkStandIn() {
   ::MapDialogRect(dialog_, &rect);
   const HWND button = ::CreateWindowExW(
       0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, rect.left, rect.top,
-      rect.right - rect.left, rect.bottom - rect.top, dialog_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdOk)),
+      rect.right - rect.left, rect.bottom - rect.top, dialog_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdOk)),
       reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(dialog_, GWLP_HINSTANCE)), nullptr);
   if (button == nullptr) return;
   // The dialog's font, as the controls of the template have it. Clicking the button

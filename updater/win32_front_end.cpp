@@ -45,8 +45,7 @@ INT_PTR CALLBACK ConfirmDialogProc(HWND window, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-int Win32FrontEnd::ShowMessageBox(std::u16string_view text, std::u16string_view caption,
-                                  MessageBoxButtons buttons) {
+int Win32FrontEnd::ShowMessageBox(std::u16string_view text, std::u16string_view caption, MessageBoxButtons buttons) {
   return OwnerlessMessageBox(text, caption, buttons);
 }
 
@@ -65,8 +64,8 @@ int Win32FrontEnd::RunConfirmDialog(ConfirmDialog& dialog) {
   for (const int id : kInfoBoxes) AddControlStyle(desktopTemplate, static_cast<std::uint16_t>(id), ES_AUTOVSCROLL);
 
   activeDialog = &dialog;
-  const INT_PTR result = ::DialogBoxIndirectParamW(
-      instance_, reinterpret_cast<LPCDLGTEMPLATEW>(desktopTemplate.data()), nullptr, ConfirmDialogProc, 0);
+  const INT_PTR result = ::DialogBoxIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(desktopTemplate.data()),
+                                                   nullptr, ConfirmDialogProc, 0);
   activeDialog = nullptr;
   return static_cast<int>(result);
 }

@@ -1,8 +1,6 @@
 // Loading a checksum manifest and cutting expected digests out of it.
 #include "verify/checksum_manifest.h"
 
-#include <cstring>
-
 #include "platform/file.h"
 
 namespace {
@@ -32,11 +30,14 @@ bool ChecksumManifest::Load(const std::string& path) {
   } catch (const CFileException&) {
     return false;
   }
-  // The text ends at the first zero byte.
-  const void* zero = std::memchr(buffer, '\0', got);
-  const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - buffer) : got;
-  text_.assign(buffer, length);
+  LoadBytes(std::string_view(buffer, got));
   return true;
+}
+
+void ChecksumManifest::LoadBytes(std::string_view bytes) {
+  // Only the first kMaxBytes count, and the text ends at the first zero byte.
+  bytes = bytes.substr(0, kMaxBytes);
+  text_.assign(bytes.substr(0, bytes.find('\0')));
 }
 
 std::string ChecksumManifest::ExpectedFor(const std::string& label) const {

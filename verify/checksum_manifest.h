@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class ChecksumManifest {
  public:
@@ -16,6 +17,8 @@ class ChecksumManifest {
 
   // Reads the manifest at path; false when it cannot be opened or read.
   bool Load(const std::string& path);
+  // Takes the manifest text from bytes in memory, as Load does from the file's bytes.
+  void LoadBytes(std::string_view bytes);
   // The 32 characters before the first CR at or after label; the text's first
   // 32 characters when the label or that CR is missing or the CR comes too early.
   std::string ExpectedFor(const std::string& label) const;

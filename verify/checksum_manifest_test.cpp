@@ -21,10 +21,20 @@ TEST(ManifestName, LowerCasePrefixAndEndingOnly) {
     bool manifest;
   };
   const Case cases[] = {
-      {"md5cs.txt", true},      {"md5cs_TZ480 v1.8.txt", true}, {"md5cstxt", true},     {"md5csXtxt", true},
-      {"MD5CS.TXT", false},     {"md5cs.TXT", false},           {"Md5cs.txt", false},   {"md5cs.Txt", false},
-      {"md5c.txt", false},      {"md5cs", false},               {"md5cs.txt.bak", false}, {"xmd5cs.txt", false},
-      {"", false},              {".", false},
+      {"md5cs.txt", true},
+      {"md5cs_TZ480 v1.8.txt", true},
+      {"md5cstxt", true},
+      {"md5csXtxt", true},
+      {"MD5CS.TXT", false},
+      {"md5cs.TXT", false},
+      {"Md5cs.txt", false},
+      {"md5cs.Txt", false},
+      {"md5c.txt", false},
+      {"md5cs", false},
+      {"md5cs.txt.bak", false},
+      {"xmd5cs.txt", false},
+      {"", false},
+      {".", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChecksumManifest::IsManifestName(c.name), c.manifest) << c.name;
@@ -42,7 +52,8 @@ class ManifestTest : public ::testing::Test {
 };
 
 TEST_F(ManifestTest, ExpectedTextsByLabel) {
-  const std::string wellFormed = "TZ480 release\r\nKernel : " + kNk + "\r\nEBOOT :   " + kEb + "\r\nFirmLoader : " + kFl + "\r\n";
+  const std::string wellFormed =
+      "TZ480 release\r\nKernel : " + kNk + "\r\nEBOOT :   " + kEb + "\r\nFirmLoader : " + kFl + "\r\n";
   const std::string first32 = wellFormed.substr(0, 32);
   struct Case {
     const char* what;
@@ -56,16 +67,15 @@ TEST_F(ManifestTest, ExpectedTextsByLabel) {
       {"missing label: the first 32 characters", wellFormed, "SBOOT :", first32},
       {"label is case-sensitive", wellFormed, "KERNEL :", first32},
       {"label with exact spacing only", wellFormed, "Kernel:", first32},
-      {"FirmLoader inside an earlier DLFirmLoader entry",
-       "DLFirmLoader : " + kDl + "\r\nFirmLoader : " + kFl + "\r\n", "FirmLoader :", kDl},
+      {"FirmLoader inside an earlier DLFirmLoader entry", "DLFirmLoader : " + kDl + "\r\nFirmLoader : " + kFl + "\r\n",
+       "FirmLoader :", kDl},
       {"DLFirmLoader label", "FirmLoader : " + kFl + "\r\nDLFirmLoader : " + kDl + "\r\n", "DLFirmLoader :", kDl},
-      {"upper-case digest stays as written", "Kernel : 0123456789ABCDEF0123456789ABCDEF\r\n", "Kernel :",
-       "0123456789ABCDEF0123456789ABCDEF"},
-      {"last line without CR", "EBOOT : " + kEb + "\r\nKernel : " + kNk, "Kernel :",
-       ("EBOOT : " + kEb).substr(0, 32)},
+      {"upper-case digest stays as written", "Kernel : 0123456789ABCDEF0123456789ABCDEF\r\n",
+       "Kernel :", "0123456789ABCDEF0123456789ABCDEF"},
+      {"last line without CR", "EBOOT : " + kEb + "\r\nKernel : " + kNk, "Kernel :", ("EBOOT : " + kEb).substr(0, 32)},
       {"LF alone ends no line", "Kernel : " + kNk + "\nEBOOT : " + kEb + "\r\n", "Kernel :", kEb},
-      {"CR closer than 32 to the start", "Kernel : 12\r\nmore text follows here, long enough", "Kernel :",
-       "Kernel : 12\r\nmore text follows h"},
+      {"CR closer than 32 to the start", "Kernel : 12\r\nmore text follows here, long enough",
+       "Kernel :", "Kernel : 12\r\nmore text follows h"},
       {"short text: the whole text", "short", "Kernel :", "short"},
       {"empty manifest", "", "Kernel :", ""},
       {"short digest before CR", "0123456789Kernel : abc\r\n", "Kernel :", "0123456789Kernel : abc\r\n"},
@@ -100,6 +110,42 @@ TEST_F(ManifestTest, ContainsIsAPlainSubstringSearch) {
   EXPECT_TRUE(manifest.Contains("DLFirmLoader :"));
   EXPECT_TRUE(manifest.Contains("FirmLoader :"));
   EXPECT_FALSE(manifest.Contains("MERGED :"));
+}
+
+TEST_F(ManifestTest, BytesInMemoryGiveTheTextTheFileGives) {
+  const std::string entry = "Kernel : " + kNk + "\r\n";
+  const std::string filler(ChecksumManifest::kMaxBytes - entry.size(), 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"whole manifest", entry, entry},
+      {"empty", "", ""},
+      {"cut at the first zero byte", entry + '\0' + "EBOOT : " + kEb + "\r\n", entry},
+      {"zero byte first", std::string(1, '\0') + entry, ""},
+      {"exactly the limit", entry + filler, entry + filler},
+      {"cut at the limit", entry + filler + "EBOOT : " + kEb + "\r\n", entry + filler},
+      {"zero byte beyond the limit", entry + filler + '\0' + "y", entry + filler},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChecksumManifest fromMemory;
+    fromMemory.LoadBytes(c.bytes);
+    const ChecksumManifest fromFile = LoadText(c.bytes);
+    EXPECT_EQ(fromMemory.text(), c.text);
+    EXPECT_EQ(fromFile.text(), c.text);
+    EXPECT_EQ(fromMemory.ExpectedFor("Kernel :"), fromFile.ExpectedFor("Kernel :"));
+  }
+}
+
+TEST(ManifestBytes, LoadingReplacesTheEarlierText) {
+  ChecksumManifest manifest;
+  manifest.LoadBytes("Kernel : " + kNk + "\r\n");
+  manifest.LoadBytes("EBOOT : " + kEb + "\r\n");
+  EXPECT_FALSE(manifest.Contains("Kernel :"));
+  EXPECT_EQ(manifest.ExpectedFor("EBOOT :"), kEb);
 }
 
 TEST_F(ManifestTest, LoadFailsWhenTheFileCannotBeOpened) {

@@ -24,12 +24,12 @@ constexpr int MergedUpper = 1027;
 constexpr int MergedLower = 1028;
 
 // Other controls
-constexpr int ShowResult = 1008;       // "Show result" push button
-constexpr int UpdaterGroup = 1011;     // FIRMLOADER group box, caption rewritten by each run
+constexpr int ShowResult = 1008;    // "Show result" push button
+constexpr int UpdaterGroup = 1011;  // FIRMLOADER group box, caption rewritten by each run
 constexpr int IplOriginalLabel = 1018;
 constexpr int IplCompareLabel = 1019;
-constexpr int RadioSeparate = 1020;    // "Check the .out image"
-constexpr int RadioMerged = 1021;      // "Check the Merged image"
+constexpr int RadioSeparate = 1020;  // "Check the .out image"
+constexpr int RadioMerged = 1021;    // "Check the Merged image"
 constexpr int MergedGroup = 1029;
 constexpr int MergedOriginalLabel = 1030;
 constexpr int MergedCompareLabel = 1031;

@@ -8,7 +8,9 @@
 namespace {
 
 // The last three characters; empty for a shorter name. No dot is needed before them.
-std::string Extension(const std::string& name) { return name.size() < 3 ? std::string() : name.substr(name.size() - 3); }
+std::string Extension(const std::string& name) {
+  return name.size() < 3 ? std::string() : name.substr(name.size() - 3);
+}
 
 // True when the first n characters of name are exactly text (n = length of text);
 // a name shorter than that never matches.

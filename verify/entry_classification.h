@@ -8,9 +8,9 @@
 struct EntryClass {
   enum Kind { Skip, Image, Manifest };
   Kind kind = Skip;
-  ImageSlot slot = ImageSlot::Kernel;            // for Image
-  const char* updaterCaption = nullptr;          // for an updater: caption of group box 1011
-  bool clearsStandardUpdaterLabel = false;       // a merged .OUT image
+  ImageSlot slot = ImageSlot::Kernel;       // for Image
+  const char* updaterCaption = nullptr;     // for an updater: caption of group box 1011
+  bool clearsStandardUpdaterLabel = false;  // a merged .OUT image
 };
 
 // Applies the classification rules in order; the first rule whose extension and

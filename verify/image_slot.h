@@ -16,11 +16,11 @@ constexpr std::size_t SlotIndex(ImageSlot slot) { return static_cast<std::size_t
 
 // What belongs to one slot in the dialog, the manifest and the result codes.
 struct SlotTraits {
-  int upperField;        // computed digest ("ORIGINAL :")
-  int lowerField;        // expected digest ("COMPARE :")
-  const char* label;     // manifest label (the updater's depends on StandardUpdaterLabel)
-  int notFoundResult;    // no file of the slot digested
-  int differsResult;     // computed and expected texts differ
+  int upperField;      // computed digest ("ORIGINAL :")
+  int lowerField;      // expected digest ("COMPARE :")
+  const char* label;   // manifest label (the updater's depends on StandardUpdaterLabel)
+  int notFoundResult;  // no file of the slot digested
+  int differsResult;   // computed and expected texts differ
 };
 
 // The traits of slot.

@@ -140,7 +140,7 @@ std::string CMD5Checksum::FinalHex() {
 
   // Two lower-case hex digits per byte, a leading zero included.
   std::string text(32, '0');
-  for (int i = 0; i < 16; ++i) {
+  for (std::size_t i = 0; i < 16; ++i) {
     text[2 * i] = kHexDigits[digest[i] >> 4];
     text[2 * i + 1] = kHexDigits[digest[i] & 0x0F];
   }
@@ -249,13 +249,13 @@ void CMD5Checksum::TransformBlocks(std::uint32_t* state, const std::uint8_t* blo
 void CMD5Checksum::DecodeWords(std::uint32_t* words, const std::uint8_t* bytes, std::uint32_t count) {
   if (count == 0) return;
   const std::uint32_t n = (count - 1) / 4 + 1;
-  for (std::uint32_t i = 0; i < n; ++i) words[i] = LoadLittleEndian(bytes + 4 * i);
+  for (std::size_t i = 0; i < n; ++i) words[i] = LoadLittleEndian(bytes + 4 * i);
 }
 
 void CMD5Checksum::EncodeBytes(std::uint8_t* bytes, const std::uint32_t* words, std::uint32_t count) {
   if (count == 0) return;
   const std::uint32_t n = (count - 1) / 4 + 1;
-  for (std::uint32_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     bytes[4 * i] = static_cast<std::uint8_t>(words[i]);
     bytes[4 * i + 1] = static_cast<std::uint8_t>(words[i] >> 8);
     bytes[4 * i + 2] = static_cast<std::uint8_t>(words[i] >> 16);

@@ -1,9 +1,15 @@
 #include "verify/md5_checksum.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,11 +86,16 @@ TEST_F(Md5FileTest, BoundarySizesOfPaddingAndReadLoop) {
     const char* digest;  // MD5 of PatternBytes(size)
   };
   const Case cases[] = {
-      {0, "d41d8cd98f00b204e9800998ecf8427e"},      {55, "f89915f12b0e0154ac96dfdf31eabea5"},
-      {56, "649068820c1cb0529cbdd8de20c93064"},     {63, "2c30efe47f50f5a512338bc9cbace3c5"},
-      {64, "d86bbb6b5f2e1c533a7f048c5d945c15"},     {119, "5f7d36aab8aad7b60aa09f04cb83caa6"},
-      {120, "b14d468694bfda7e31894f0658b95bdb"},    {1023, "ae637c4d1f3effaa66cbd86d025992bf"},
-      {1024, "57cc19c9d866d25233b5942820b27272"},   {1025, "812fae18d950fa297b516862e1e9afce"},
+      {0, "d41d8cd98f00b204e9800998ecf8427e"},
+      {55, "f89915f12b0e0154ac96dfdf31eabea5"},
+      {56, "649068820c1cb0529cbdd8de20c93064"},
+      {63, "2c30efe47f50f5a512338bc9cbace3c5"},
+      {64, "d86bbb6b5f2e1c533a7f048c5d945c15"},
+      {119, "5f7d36aab8aad7b60aa09f04cb83caa6"},
+      {120, "b14d468694bfda7e31894f0658b95bdb"},
+      {1023, "ae637c4d1f3effaa66cbd86d025992bf"},
+      {1024, "57cc19c9d866d25233b5942820b27272"},
+      {1025, "812fae18d950fa297b516862e1e9afce"},
       {3 * 1024 * 1024 + 17, "10674a2f57d727b493dbfd05d1c848ed"},
   };
   for (const Case& c : cases) {
@@ -105,15 +116,35 @@ TEST_F(Md5FileTest, OpenFileIsDigestedFromItsCurrentPosition) {
 }
 
 #ifndef _WIN32
-// Digest of path as coreutils' md5sum computes it; empty when md5sum is missing.
+// Digest of path as coreutils' md5sum computes it (started directly, no shell
+// between); empty when md5sum is missing or fails.
 std::string Md5sumOf(const std::string& path) {
-  const std::string command = "md5sum '" + path + "' 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  char line[128] = {};
-  const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
-  ::pclose(pipe);
-  return got ? std::string(line).substr(0, 32) : std::string();
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_addclose(&actions, out[0]);
+  ::posix_spawn_file_actions_addclose(&actions, out[1]);
+  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program = "md5sum";
+  std::string file = path;
+  char* argv[] = {program.data(), file.data(), nullptr};
+  pid_t child = 0;
+  const int spawned = ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string line;
+  if (spawned == 0) {
+    char buffer[128];
+    ssize_t n = 0;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) line.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    const bool exited = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!exited) line.clear();
+  }
+  ::close(out[0]);
+  return line.size() >= 32 ? line.substr(0, 32) : std::string();
 }
 
 TEST_F(Md5FileTest, AgreesWithMd5sumOnFilesOfRandomSizes) {

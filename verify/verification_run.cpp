@@ -105,8 +105,8 @@ class Run {
     static constexpr ImageSlot kSeparateOrder[] = {ImageSlot::Kernel, ImageSlot::Eboot, ImageSlot::Sboot,
                                                    ImageSlot::Ipl, ImageSlot::Updater};
     static constexpr ImageSlot kMergedOrder[] = {ImageSlot::MergedImage, ImageSlot::Updater};
-    const std::span<const ImageSlot> order = Separate() ? std::span<const ImageSlot>(kSeparateOrder)
-                                                        : std::span<const ImageSlot>(kMergedOrder);
+    const std::span<const ImageSlot> order =
+        Separate() ? std::span<const ImageSlot>(kSeparateOrder) : std::span<const ImageSlot>(kMergedOrder);
     // The first failure in this order is the result; every slot still gets its verdict.
     VerifyResult result = kSuccess;
     for (const ImageSlot slot : order) {

@@ -140,6 +140,7 @@ TEST_P(RunCases, ReturnsTheFirstFailureInComparisonOrder) {
   EXPECT_EQ(result, c.result) << ResultText(result);
 }
 
+// clang-format off
 const RunCase kSeparateCases[] = {
     {"all separate images match", 0, 0, kSeparateRelease, 0},
     {"empty folder", 0, 0, {}, 2},
@@ -188,12 +189,14 @@ const RunCase kSeparateCases[] = {
     {"manifest that is a folder", 0, 0, Plus(Without(kSeparateRelease, "md5cs.txt"), {{"md5cs.txt/"}}), 1},
     {"folders and other files ignored", 0, 0, Plus(kSeparateRelease, {{"docs/"}, {"readme.txt"}, {"NK.nb0"}}), 0},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Separate, RunCases, ::testing::ValuesIn(kSeparateCases), CaseName);
 
 // The IPL step: a digested IPL image is compared; without one the slot is
 // missing only when one is expected (IplPresent) and a manifest lists it;
 // the updater is compared after it in every case.
 const std::vector<Entry> kIplRelease = Plus(kSeparateRelease, {{"IPL.out"}});
+// clang-format off
 const RunCase kIplCases[] = {
     {"IPL matches", 0, 1, kIplRelease, 0},
     {"IPL differs", 0, 1, Replaced(kIplRelease, "IPL.out", "tampered"), 11},
@@ -217,9 +220,11 @@ const RunCase kIplCases[] = {
      {{"TZ480.PFU"}, {"FirmLoader.exe"}, {"IPL.out", "tampered"}, {"md5cs.txt", kMergedManifest + "IPL : {IPL.out}\r\n"}},
      0},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Ipl, RunCases, ::testing::ValuesIn(kIplCases), CaseName);
 
 const std::vector<Entry> kMergedRelease = {{"TZ480.PFU"}, {"FirmLoader.exe"}, {"md5cs.txt", kMergedManifest}};
+// clang-format off
 const RunCase kMergedCases[] = {
     {"package matches", 1, 0, kMergedRelease, 0},
     {"lower-case package name", 1, 0,
@@ -236,12 +241,18 @@ const RunCase kMergedCases[] = {
     {"separate images skipped", 1, 0, Plus(kMergedRelease, {{"NK.out", "x"}, {"EB.out", "x"}, {"IPL.out", "x"}}), 0},
     {"no manifest", 1, 0, Without(kMergedRelease, "md5cs.txt"), 12},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Merged, RunCases, ::testing::ValuesIn(kMergedCases), CaseName);
 
 TEST_F(RunTest, WritesEachSideIntoItsFieldAndTheUpdaterCaption) {
-  Build({{"NK.out"}, {"EB.out"}, {"SB.out", "tampered"}, {"DLFirmLoader.exe"},
-         {"md5cs.txt", "Kernel : {NK.out}\r\nEBOOT : {EB.out}\r\nSBOOT : {SB.out}\r\nDLFirmLoader : {DLFirmLoader.exe}\r\n"}});
+  Build({{"NK.out"},
+         {"EB.out"},
+         {"SB.out", "tampered"},
+         {"DLFirmLoader.exe"},
+         {"md5cs.txt",
+          "Kernel : {NK.out}\r\nEBOOT : {EB.out}\r\nSBOOT : {SB.out}\r\nDLFirmLoader : {DLFirmLoader.exe}\r\n"}});
   EXPECT_EQ(Run(), 10);
+  // clang-format off
   const std::map<int, std::string> expected = {
       {1000, Md5Of(ContentOf("NK.out"))},         {1004, Md5Of(ContentOf("NK.out"))},
       {1001, Md5Of(ContentOf("EB.out"))},         {1005, Md5Of(ContentOf("EB.out"))},
@@ -249,6 +260,7 @@ TEST_F(RunTest, WritesEachSideIntoItsFieldAndTheUpdaterCaption) {
       {1003, Md5Of(ContentOf("DLFirmLoader.exe"))}, {1007, Md5Of(ContentOf("DLFirmLoader.exe"))},
       {1011, "DLFIRMLOADER"},
   };
+  // clang-format on
   EXPECT_EQ(dialog_.texts, expected) << "IPL and merged fields stay untouched";
   // Every slot the mode compares gets its own verdict, also after the first failure.
   EXPECT_EQ(Verdict(ImageSlot::Kernel), SlotVerdict::Matches);
@@ -302,9 +314,7 @@ TEST_F(RunTest, MergedImageWithoutMergedEntryKeepsAnEarlierExpectedText) {
 }
 
 TEST_F(RunTest, LaterManifestReplacesWhatItYields) {
-  Build({{"NK.out"},
-         {"md5cs_a.txt", "Kernel : {NK.out}\r\n"},
-         {"md5cs_b.txt", "Kernel : {other}\r\n"}});
+  Build({{"NK.out"}, {"md5cs_a.txt", "Kernel : {NK.out}\r\n"}, {"md5cs_b.txt", "Kernel : {other}\r\n"}});
   const bool bLater = ListedAt("md5cs_b.txt") > ListedAt("md5cs_a.txt");
   EXPECT_EQ(Run(), bLater ? 8 : 3);
   EXPECT_EQ(Expected(ImageSlot::Kernel), Md5Of(ContentOf(bLater ? "other" : "NK.out")));
@@ -328,7 +338,8 @@ TEST_F(RunTest, PackageOrMergedImageWhicheverIsListedLater) {
 }
 
 TEST_F(RunTest, MergedOutImageSwitchesTheUpdaterLabelForGood) {
-  Build({{"QU.out"}, {"FirmLoader.exe"},
+  Build({{"QU.out"},
+         {"FirmLoader.exe"},
          {"md5cs.txt", "MERGED : {QU.out}\r\nFirmLoader : {standard}\r\nDLFirmLoader : {FirmLoader.exe}\r\n"}});
   state_.verifyMode = 1;
   // First run: the label in force when the manifest is read.
@@ -343,7 +354,8 @@ TEST_F(RunTest, MergedOutImageSwitchesTheUpdaterLabelForGood) {
 }
 
 TEST_F(RunTest, PackageKeepsTheStandardLabel) {
-  Build({{"TZ480.PFU"}, {"FirmLoader.exe"},
+  Build({{"TZ480.PFU"},
+         {"FirmLoader.exe"},
          {"md5cs.txt", "MERGED : {TZ480.PFU}\r\nFirmLoader : {FirmLoader.exe}\r\nDLFirmLoader : {x}\r\n"}});
   state_.verifyMode = 1;
   EXPECT_EQ(Run(), 0);
@@ -380,7 +392,6 @@ TEST_F(RunTest, FolderThatCannotBeListedYieldsOneAndWritesNothing) {
 
 TEST_F(RunTest, FolderNamedLikeAnImageAbandonsTheRun) {
   Build(Plus(Without(kSeparateRelease, "NK.out"), {{"NK.out/"}}));
-  const std::size_t kernelAt = ListedAt("NK.out");
   try {
     Run();
     FAIL() << "the run returned a result";
@@ -389,8 +400,13 @@ TEST_F(RunTest, FolderNamedLikeAnImageAbandonsTheRun) {
     EXPECT_EQ(e.fileName(), dir_.Join("NK.out"));
   }
   // Fields written before the failure keep their texts; nothing after it is written.
-  EXPECT_EQ(dialog_.texts.count(1001) == 1, ListedAt("EB.out") < kernelAt);
-  EXPECT_EQ(dialog_.texts.count(1004) == 1, ListedAt("md5cs.txt") < kernelAt);
+  const std::size_t kernelAt = ListedAt("NK.out");
+  const std::pair<const char*, int> fieldOf[] = {
+      {"EB.out", 1001}, {"SB.out", 1002}, {"FirmLoader.exe", 1003}, {"md5cs.txt", 1004}};
+  for (const auto& [name, id] : fieldOf) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dialog_.texts.count(id) == 1, ListedAt(name) < kernelAt);
+  }
   EXPECT_EQ(dialog_.texts.count(1000), 0u);
   EXPECT_FALSE(outcome_.compared);
 }

@@ -86,7 +86,9 @@ TEST(FirmloaderQuiet, EachProblemIsShownInOneMessageBox) {
   const Case cases[] = {
       {"package not found", {"TZ480.PFU"}, "-q TZ999.PFU", "  Could Not Find Image File!\n"},
       {"no name", {"TZ480.PFU"}, "-q", "  -q option requires file name!\n"},
-      {"the name matches two copies", {"TZ480.PFU", "tz480.pfu"}, "-Q TZ480.PFU",
+      {"the name matches two copies",
+       {"TZ480.PFU", "tz480.pfu"},
+       "-Q TZ480.PFU",
        "  Error: Multiple 'TZ480' image files are not allowed!\n"},
       {"unsafe name", {"TZ480.PFU"}, "-quiet ..\\TZ480.PFU", "  Could Not Find Image File!\n"},
   };
@@ -107,12 +109,12 @@ TEST(FirmloaderQuiet, EachProblemIsShownInOneMessageBox) {
 TEST(FirmloaderQuiet, CombinationMessageSpansTwoLines) {
   TestDevice device;
   // "A.PFU" fails on its NK part after loading its EBOOT block; "a.pfu" holds SBOOT and NK only.
-  fwtool::PackageSpec broken = FullPackage();
+  fwtool::PackageRecipe broken = FullPackage();
   fwtool::BlockFields foreign;
   foreign.magic = "NOT_OURS";
   broken.nk = fwtool::BuildImage(updater_testing::Image(fwtool::ImageType::nk, foreign));
   device.AddPackageToCard("A.PFU", broken);
-  fwtool::PackageSpec noEboot = FullPackage();
+  fwtool::PackageRecipe noEboot = FullPackage();
   noEboot.eboot.reset();
   device.AddPackageToCard("a.pfu", noEboot);
 
@@ -227,8 +229,8 @@ TEST(FirmloaderInteractive, WithoutMis1TheCurrentBoxReadsNoInformation) {
   device.AddPackageToCard("TZ480.PFU");
   const e2e::ProcessResult r = Firmloader(device, "", "close\n", /*json=*/true);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_THAT(r.out, HasSubstr(
-                         R"("currentInfo":"SBOOT: No information\r\nEBOOT: No information\r\nOS: No information\r\n")"));
+  EXPECT_THAT(r.out,
+              HasSubstr(R"("currentInfo":"SBOOT: No information\r\nEBOOT: No information\r\nOS: No information\r\n")"));
   EXPECT_THAT(Masked(r.err), HasSubstr("[FirmLoader] |#| CreateFile('MIS1:') Failed!(errno=2)\r\n"));
   EXPECT_THAT(r.err, HasSubstr("[FirmLoader] Find PFU Image(wo/ QUIET)\r\n"));  // the scan still runs
 }
@@ -241,6 +243,7 @@ TEST(FirmloaderJson, InteractiveReportHoldsEveryField) {
   const std::string q =
       "Firmware upgrade requires a factory reset. All installed applications and customized settings will be lost. "
       "Do you want to continue?";
+  // clang-format off
   EXPECT_EQ(r.out,
             R"j({"mode":"interactive","scanOutcome":0,"errorText":"","title":"FirmLoader(v.1.8.0)",)j"
             R"j("messageBoxes":[{"caption":"FirmLoader(v.1.8.0)","text":")j" + q + R"j(","buttons":"YESNO","answer":"yes"}],)j"
@@ -251,6 +254,7 @@ TEST(FirmloaderJson, InteractiveReportHoldsEveryField) {
             R"j("candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":0,"counted":true}],)j"
             R"j("rebootRequested":true})j"
             "\n");
+  // clang-format on
 }
 
 TEST(FirmloaderJson, CandidatesTellWhyImagesWereRefused) {
@@ -263,8 +267,9 @@ TEST(FirmloaderJson, CandidatesTellWhyImagesWereRefused) {
   device.AddImageToCard("NK.OUT", updater_testing::Image(fwtool::ImageType::nk));
   const e2e::ProcessResult r = Firmloader(device, "", "", /*json=*/true);
   EXPECT_THAT(r.out, HasSubstr(R"("scanOutcome":0,"errorText":"Device with new LCD, requires 10.07 or later",)"));
-  EXPECT_THAT(r.out, HasSubstr(R"("candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":32,"counted":false},)"
-                               R"({"path":"\\Storage Card\\NK.OUT","kind":6,"result":0,"counted":true}],)"));
+  EXPECT_THAT(r.out,
+              HasSubstr(R"("candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":32,"counted":false},)"
+                        R"({"path":"\\Storage Card\\NK.OUT","kind":6,"result":0,"counted":true}],)"));
   EXPECT_THAT(r.out, HasSubstr(R"("rebootRequested":false})"));
 }
 
@@ -274,12 +279,13 @@ TEST(FirmloaderRegion, UnmappableRegionEndsAtOnceWithAMessage) {
   device.WriteSharedArgs(std::vector<std::uint8_t>(100, 0x11));
   const e2e::ProcessResult r = Firmloader(device, "-q TZ480.PFU", "", /*json=*/true);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out,
-            R"j({"mode":null,"scanOutcome":null,"errorText":"","title":"FirmLoader(v.1.8.0)",)j"
-            R"j("messageBoxes":[{"caption":"FirmLoader(v.1.8.0)",)j"
-            R"j("text":"The shared arguments region cannot be accessed!\nNothing was changed.","buttons":"OK","answer":"ok"}],)j"
-            R"j("dialog":null,"candidates":[],"rebootRequested":false})j"
-            "\n");
+  EXPECT_EQ(
+      r.out,
+      R"j({"mode":null,"scanOutcome":null,"errorText":"","title":"FirmLoader(v.1.8.0)",)j"
+      R"j("messageBoxes":[{"caption":"FirmLoader(v.1.8.0)",)j"
+      R"j("text":"The shared arguments region cannot be accessed!\nNothing was changed.","buttons":"OK","answer":"ok"}],)j"
+      R"j("dialog":null,"candidates":[],"rebootRequested":false})j"
+      "\n");
   EXPECT_EQ(device.SharedArgs(), std::vector<std::uint8_t>(100, 0x11));
   EXPECT_EQ(device.PowerLog(), "");
   EXPECT_THAT(Masked(r.err), HasSubstr(" BspArgs_Init()|#|ERROR|Failed to MmMapIoSpace(PLAT_SHARE_ARGS_PA_START)\r\n"));

@@ -1,12 +1,10 @@
 #include "tests/fuzz/fuzz_support.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace fuzzing {
 namespace {
@@ -143,30 +141,6 @@ std::unique_ptr<platform::DeviceFileSearch> MemoryDeviceFileSystem::FindFirst(st
 void CheckedDebugOutput::Write(std::u16string_view line) {
   FUZZ_CHECK(line.size() >= 2 && line.substr(line.size() - 2) == u"\r\n");
   ++lineCount;
-}
-
-ScratchFile::ScratchFile(const char* tag) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
-  std::string pattern = dir + "/fuzz-" + tag + "-XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  FUZZ_CHECK(fd >= 0);
-  ::close(fd);
-  path_ = pattern;
-}
-
-ScratchFile::~ScratchFile() { ::unlink(path_.c_str()); }
-
-void ScratchFile::ReplaceContents(const std::uint8_t* data, std::size_t size) const {
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  FUZZ_CHECK(fd >= 0);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    FUZZ_CHECK(n > 0);
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
 }
 
 }  // namespace fuzzing

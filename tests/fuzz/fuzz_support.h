@@ -1,6 +1,6 @@
 // What the fuzz targets share: an in-memory device file system, a debug output
-// that checks every line, a scratch file for code that reads from a path, and
-// the check that turns a broken promise into a crash the fuzzer reports.
+// that checks every line, and the check that turns a broken promise into a crash
+// the fuzzer reports.
 #pragma once
 
 #include <cstddef>
@@ -66,22 +66,6 @@ class CheckedDebugOutput : public platform::DebugOutput {
  public:
   void Write(std::u16string_view line) override;
   std::size_t lineCount = 0;
-};
-
-// A file of this process's own under the temporary folder (in memory where the system offers
-// /dev/shm), removed at exit; ReplaceContents writes and closes it again.
-class ScratchFile {
- public:
-  explicit ScratchFile(const char* tag);
-  ~ScratchFile();
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-
-  const std::string& path() const { return path_; }
-  void ReplaceContents(const std::uint8_t* data, std::size_t size) const;
-
- private:
-  std::string path_;
 };
 
 }  // namespace fuzzing

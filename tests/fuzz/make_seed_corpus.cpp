@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using fuzzing::Bytes;
 using fwtool::BlockFields;
-using fwtool::ImageSpec;
+using fwtool::ImageRecipe;
 using fwtool::ImageType;
 
 // The bytes a validation reads end with the block: 256 + 880.
@@ -106,9 +106,9 @@ void ImageFiles() {
                         {2, ImageType::eboot, "eboot"}, {3, ImageType::eboot, "eboot-out"},
                         {6, ImageType::nk, "nk"},       {7, ImageType::nk, "nk-out"}};
   for (const Kind& k : kinds) {
-    ImageSpec spec;
-    spec.type = k.type;
-    const fwtool::FileImage image = fwtool::BuildImage(spec);
+    ImageRecipe recipe;
+    recipe.type = k.type;
+    const fwtool::FileImage image = fwtool::BuildImage(recipe);
     fuzzing::ImageFileInput input;
     input.kind = k.kind;
     input.length = static_cast<std::uint32_t>(image.length);
@@ -118,14 +118,14 @@ void ImageFiles() {
   // Variants of the NK image, each failing one test.
   struct Variant {
     const char* name;
-    ImageSpec spec;
+    ImageRecipe recipe;
     bool newLcd;
   };
-  ImageSpec base;
+  ImageRecipe base;
   base.type = ImageType::nk;
   std::vector<Variant> variants;
   {
-    ImageSpec s = base;
+    ImageRecipe s = base;
     s.block = Version("11", "04", "C9");
     variants.push_back({"nk-old-on-new-panel", s, true});
     s.block = Version("10", "07", "");
@@ -146,7 +146,7 @@ void ImageFiles() {
     variants.push_back({"nk-toc-offset", s, false});
   }
   for (const Variant& v : variants) {
-    const fwtool::FileImage image = fwtool::BuildImage(v.spec);
+    const fwtool::FileImage image = fwtool::BuildImage(v.recipe);
     fuzzing::ImageFileInput input;
     input.kind = 6;
     input.newLcdPanel = v.newLcd;
@@ -158,19 +158,19 @@ void ImageFiles() {
 
 // A small image of type: only the bytes a validation reads (packages do not test sizes).
 fwtool::FileImage SmallImage(ImageType type, const BlockFields& block = {}) {
-  ImageSpec spec;
-  spec.type = type;
-  spec.size = static_cast<std::uint32_t>(kImageHead);
-  spec.block = block;
-  return fwtool::BuildImage(spec);
+  ImageRecipe recipe;
+  recipe.type = type;
+  recipe.size = static_cast<std::uint32_t>(kImageHead);
+  recipe.block = block;
+  return fwtool::BuildImage(recipe);
 }
 
 fwtool::FileImage SmallPackage(bool sboot, bool eboot, bool nk, const BlockFields& block = {}) {
-  fwtool::PackageSpec spec;
-  if (sboot) spec.sboot = SmallImage(ImageType::sboot, block);
-  if (eboot) spec.eboot = SmallImage(ImageType::eboot, block);
-  if (nk) spec.nk = SmallImage(ImageType::nk, block);
-  return fwtool::BuildPackage(spec);
+  fwtool::PackageRecipe recipe;
+  if (sboot) recipe.sboot = SmallImage(ImageType::sboot, block);
+  if (eboot) recipe.eboot = SmallImage(ImageType::eboot, block);
+  if (nk) recipe.nk = SmallImage(ImageType::nk, block);
+  return fwtool::BuildPackage(recipe);
 }
 
 // A block with a magic text of another device.

@@ -1,10 +1,12 @@
-// Arbitrary bytes as a checksum manifest: loaded from a file, then asked for
-// every label a run asks for.
+// Arbitrary bytes as a checksum manifest: loaded from memory (the code Load hands
+// the file's bytes to), then asked for every label a run asks for.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "tests/fuzz/fuzz_support.h"
 #include "verify/checksum_manifest.h"
@@ -25,13 +27,11 @@ std::array<std::string, kImageSlotCount + 3> Labels() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // ChecksumManifest reads from a path only: one scratch file per process, rewritten per input.
-  static const fuzzing::ScratchFile file("manifest");
   static const auto labels = Labels();
-  file.ReplaceContents(data, size);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   ChecksumManifest manifest;
-  FUZZ_CHECK(manifest.Load(file.path()));
+  manifest.LoadBytes(bytes);
   const std::string& text = manifest.text();
   // The text: the bytes read, cut at the size limit and at the first zero byte.
   FUZZ_CHECK(text.size() <= ChecksumManifest::kMaxBytes && text.size() <= size);
@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text.find(expected) != std::string::npos);
   }
   // The manifest-name test on the same bytes as a name.
-  (void)ChecksumManifest::IsManifestName(std::string(reinterpret_cast<const char*>(data), size));
+  (void)ChecksumManifest::IsManifestName(std::string(bytes));
   return 0;
 }

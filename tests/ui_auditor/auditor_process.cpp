@@ -148,8 +148,12 @@ HWND AuditorProcess::Focus() const {
 void AuditorProcess::Click(int id) const { PostMessageA(Item(id), BM_CLICK, 0, 0); }
 
 void AuditorProcess::PressKey(HWND window, WPARAM key) {
-  PostMessageA(window, WM_KEYDOWN, key, 1);
-  PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+  // The key messages' lParam: a repeat count of 1; on release also bit 30 (the key was
+  // down) and bit 31 (it is being released).
+  constexpr DWORD kKeyDown = 1;
+  constexpr DWORD kKeyUp = 0xC0000001u;
+  PostMessageA(window, WM_KEYDOWN, key, static_cast<LPARAM>(kKeyDown));
+  PostMessageA(window, WM_KEYUP, key, static_cast<LPARAM>(kKeyUp));
 }
 
 HWND AuditorProcess::WaitForOwnedBox(HWND owner, DWORD timeoutMs) const {

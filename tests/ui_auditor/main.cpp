@@ -30,12 +30,12 @@ int main(int argc, char** argv) {
     } else if (arg.rfind("--shots=", 0) == 0) {
       ui::options.shots = ui::DosPath(arg.substr(8));
     } else {
-      std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+      (void)std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
       return 2;
     }
   }
   if (ui::options.exe.empty() || ui::options.work.empty()) {
-    std::fprintf(stderr, "usage: %s --exe=PATH --work=PATH [--shots=PATH] [GoogleTest options]\n", argv[0]);
+    (void)std::fprintf(stderr, "usage: %s --exe=PATH --work=PATH [--shots=PATH] [GoogleTest options]\n", argv[0]);
     return 2;
   }
   return RUN_ALL_TESTS();

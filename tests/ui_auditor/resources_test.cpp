@@ -235,15 +235,17 @@ TEST_F(ResourcesTest, AboutBoxShowsTheIconTheVersionAndOk) {
   EXPECT_EQ(t.caption, "About Image_Auditor");
   EXPECT_EQ(t.pointSize, 8);
   EXPECT_EQ(t.face, "MS Sans Serif");
+  const Control icon{-1, kStatic, kChild | SS_ICON, "#128", 11, 17, 18, 23};
+  const Control version{-1,  kStatic, kChild | WS_GROUP | SS_LEFT | SS_NOPREFIX, "Image_Auditor Version 1.8", 40, 10,
+                        119, 8};
+  const Control ok{IDOK, kButton, kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, "OK", 178, 7, 50, 14};
   ASSERT_EQ(t.controls.size(), 3u);
-  Control icon = t.controls[0];
-  EXPECT_TRUE(icon.cls == kStatic || _stricmp(icon.cls.c_str(), "Static") == 0) << icon.cls;
-  icon.cls = kStatic;
-  EXPECT_EQ(icon, (Control{-1, kStatic, kChild | SS_ICON, "#128", 11, 17, 18, 23}));
-  EXPECT_EQ(t.controls[1], (Control{-1, kStatic, kChild | WS_GROUP | SS_LEFT | SS_NOPREFIX, "Image_Auditor Version 1.8",
-                                    40, 10, 119, 8}));
-  EXPECT_EQ(t.controls[2],
-            (Control{IDOK, kButton, kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, "OK", 178, 7, 50, 14}));
+  Control shownIcon = t.controls[0];
+  EXPECT_TRUE(shownIcon.cls == kStatic || _stricmp(shownIcon.cls.c_str(), "Static") == 0) << shownIcon.cls;
+  shownIcon.cls = kStatic;
+  EXPECT_EQ(shownIcon, icon);
+  EXPECT_EQ(t.controls[1], version);
+  EXPECT_EQ(t.controls[2], ok);
 }
 
 TEST_F(ResourcesTest, SystemMenuTextIsString101) {

@@ -26,7 +26,7 @@ void Shot(const std::string& name, std::initializer_list<HWND> windows) {
   const std::string taken = GetOptions().shots + "\\" + name + ".taken";
   DeleteFileA(taken.c_str());
   std::printf("SHOT %s %ldx%ld+%ld+%ld\n", name.c_str(), r.right - r.left, r.bottom - r.top, r.left, r.top);
-  std::fflush(stdout);
+  ASSERT_EQ(std::fflush(stdout), 0) << "the shot request for " << name << " did not go out";
   for (int i = 0; i < 3000 && GetFileAttributesA(taken.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
     Sleep(10);
   }

@@ -23,9 +23,9 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 fwtool::FileImage Part(fwtool::ImageType type) {
-  fwtool::ImageSpec spec;
-  spec.type = type;
-  return fwtool::BuildImage(spec);
+  fwtool::ImageRecipe recipe;
+  recipe.type = type;
+  return fwtool::BuildImage(recipe);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ std::vector<std::uint8_t> InitialRegion() {
   return region;
 }
 
-void BuildDevice(const fs::path& folder, const DeviceSpec& spec) {
+void BuildDevice(const fs::path& folder, const DeviceSpec& recipe) {
   // An empty drive root lists nothing, not even "." and "..", which the library reports as an error.
   std::error_code listError;
   fs::directory_iterator entries(folder, listError);
@@ -60,15 +60,15 @@ void BuildDevice(const fs::path& folder, const DeviceSpec& spec) {
   if (!listError) {
     for (const auto& entry : entries) fs::remove_all(entry.path());
   }
-  if (spec.sharedArgs) WriteBytes(folder / "shared_args.bin", InitialRegion());
-  if (spec.mis1) {
+  if (recipe.sharedArgs) WriteBytes(folder / "shared_args.bin", InitialRegion());
+  if (recipe.mis1) {
     const firmloader::ImageInfoBlock block = fwtool::BuildBlock(RunningFirmware());
     WriteBytes(folder / "mis1.bin", std::vector<std::uint8_t>(block.bytes.begin(), block.bytes.end()));
   }
   fs::create_directory(folder / "storage_card");
   fs::create_directory(folder / "root");
-  for (const std::string& name : spec.cardPackages) {
-    fwtool::PackageSpec package;
+  for (const std::string& name : recipe.cardPackages) {
+    fwtool::PackageRecipe package;
     package.sboot = Part(fwtool::ImageType::sboot);
     package.eboot = Part(fwtool::ImageType::eboot);
     package.nk = Part(fwtool::ImageType::nk);

@@ -30,9 +30,9 @@ struct DeviceSpec {
   std::vector<std::string> cardPackages;  // full packages (all three parts) on the card, by name
 };
 
-// Empties folder (which must exist) and builds the device of spec in it: shared_args.bin,
+// Empties folder (which must exist) and builds the device of recipe in it: shared_args.bin,
 // mis1.bin, storage_card\ and root\.
-void BuildDevice(const std::filesystem::path& folder, const DeviceSpec& spec);
+void BuildDevice(const std::filesystem::path& folder, const DeviceSpec& recipe);
 
 // The bytes of a file; empty when it does not exist.
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);

@@ -67,7 +67,7 @@ class FirmLoaderRunTest : public ::testing::Test {
  protected:
   static fs::path Device() { return fs::path(GetOptions().drive + L"\\"); }
 
-  void Build(const DeviceSpec& spec) { BuildDevice(Device(), spec); }
+  void Build(const DeviceSpec& recipe) { BuildDevice(Device(), recipe); }
 
   // Starts FirmLoader.exe with its working folder at the device's root; tail follows the
   // program's name on the command line (its separating blank included).
@@ -90,20 +90,22 @@ class FirmLoaderRunTest : public ::testing::Test {
 
   // Keeps what the Linux firmloader needs to repeat this run on the same device, beside the
   // debug output of FirmLoader.exe, for the comparison of the two (tests/ui_firmloader/compare-debug-lines).
-  static void KeepForComparison(const std::string& name, const DeviceSpec& spec, const std::string& commandLine,
+  static void KeepForComparison(const std::string& name, const DeviceSpec& recipe, const std::string& commandLine,
                                 const std::string& actions, const std::vector<std::string>& debugStrings) {
     const fs::path folder = fs::path(GetOptions().work) / "debug-lines" / name;
     fs::remove_all(folder);
     fs::create_directories(folder / "device");
-    BuildDevice(folder / "device", spec);
+    BuildDevice(folder / "device", recipe);
     std::string lines;
     for (const std::string& s : debugStrings) lines += s;
-    for (const auto& [file, text] : {std::pair{"cmdline.txt", commandLine}, std::pair{"actions.txt", actions},
-                                     std::pair{"windows.txt", lines}}) {
+    for (const auto& [file, text] :
+         {std::pair{"cmdline.txt", commandLine}, std::pair{"actions.txt", actions}, std::pair{"windows.txt", lines}}) {
       FILE* out = _wfopen((folder / file).c_str(), L"wb");
-      ASSERT_NE(out, nullptr);
-      fwrite(text.data(), 1, text.size(), out);
-      fclose(out);
+      ASSERT_NE(out, nullptr) << file;
+      const std::size_t written = fwrite(text.data(), 1, text.size(), out);
+      const int closed = fclose(out);
+      EXPECT_EQ(written, text.size()) << file;
+      EXPECT_EQ(closed, 0) << file;
     }
   }
 };
@@ -111,8 +113,8 @@ class FirmLoaderRunTest : public ::testing::Test {
 using InteractiveRun = FirmLoaderRunTest;
 
 TEST_F(InteractiveRun, AcceptingTheUpdateRequestsTheReboot) {
-  const DeviceSpec spec{.cardPackages = {"TZ480.PFU"}};
-  Build(spec);
+  const DeviceSpec recipe{.cardPackages = {"TZ480.PFU"}};
+  Build(recipe);
   auto process = Start("");
   const HWND dialog = WaitForConfirmDialog(process->ProcessId());
   ASSERT_NE(dialog, nullptr) << "dialog 101 did not appear";
@@ -123,7 +125,8 @@ TEST_F(InteractiveRun, AcceptingTheUpdateRequestsTheReboot) {
   EXPECT_EQ(WindowText(GetDlgItem(dialog, kNewInfoBoxId)), kNewInfoOfPackage);
   EXPECT_EQ(WindowText(GetDlgItem(dialog, kCurrentInfoBoxId)), kCurrentInfo);
   for (const int box : {kNewInfoBoxId, kCurrentInfoBoxId}) {
-    EXPECT_EQ(SendDlgItemMessageW(dialog, box, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "box " << box << " shows its first line";
+    EXPECT_EQ(SendDlgItemMessageW(dialog, box, EM_GETFIRSTVISIBLELINE, 0, 0), 0)
+        << "box " << box << " shows its first line";
   }
   EXPECT_NE(static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)) & 0x80000000u, 0u);
   const HWND ok = GetDlgItem(dialog, IDOK);
@@ -161,7 +164,7 @@ TEST_F(InteractiveRun, AcceptingTheUpdateRequestsTheReboot) {
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), kStartBanner);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), kExitBanner);
-  KeepForComparison("interactive-accept", spec, "", "ok\nno\nok\nyes\n", lines);
+  KeepForComparison("interactive-accept", recipe, "", "ok\nno\nok\nyes\n", lines);
 }
 
 TEST_F(InteractiveRun, NothingToInstallShowsCannotFindImageFile) {
@@ -171,8 +174,7 @@ TEST_F(InteractiveRun, NothingToInstallShowsCannotFindImageFile) {
   ASSERT_NE(dialog, nullptr) << "dialog 101 did not appear";
 
   EXPECT_EQ(WindowText(GetDlgItem(dialog, kStatusTextId)), "Cannot find image file!");
-  EXPECT_EQ(WindowText(GetDlgItem(dialog, kNewInfoBoxId)),
-            "SBOOT: Not found\r\nEBOOT: Not found\r\nOS: Not found\r\n");
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, kNewInfoBoxId)), "SBOOT: Not found\r\nEBOOT: Not found\r\nOS: Not found\r\n");
   EXPECT_EQ(WindowText(GetDlgItem(dialog, kCurrentInfoBoxId)), kCurrentInfo);
   EXPECT_EQ(GetDlgItem(dialog, IDOK), nullptr) << "an OK button although nothing can be installed";
 
@@ -207,8 +209,8 @@ TEST_F(InteractiveRun, ALeadingBlankEndsTheCommandLine) {
 using QuietRun = FirmLoaderRunTest;
 
 TEST_F(QuietRun, AUsablePackageIsRequestedWithoutAWindow) {
-  const DeviceSpec spec{.cardPackages = {"TZ480.PFU"}};
-  Build(spec);
+  const DeviceSpec recipe{.cardPackages = {"TZ480.PFU"}};
+  Build(recipe);
   auto process = Start(" -q TZ480.PFU");
   ExpectEndsWithZero(*process);
 
@@ -221,7 +223,7 @@ TEST_F(QuietRun, AUsablePackageIsRequestedWithoutAWindow) {
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), kStartBanner);
   EXPECT_EQ(lines[3], "[FirmLoader] FirmLoader quietly.\r\n");
   EXPECT_NE(lines.back(), kExitBanner.back()) << "the quiet path writes no closing banner";
-  KeepForComparison("quiet-update", spec, "-q TZ480.PFU", "", lines);
+  KeepForComparison("quiet-update", recipe, "-q TZ480.PFU", "", lines);
 }
 
 TEST_F(QuietRun, EachProblemEndsInOneMessageBox) {
@@ -232,6 +234,7 @@ TEST_F(QuietRun, EachProblemEndsInOneMessageBox) {
     std::string message;
     std::vector<std::uint8_t> region;  // empty: no shared_args.bin
   };
+  // clang-format off
   const Case cases[] = {
       {"no name", {.cardPackages = {"TZ480.PFU"}}, " -q", "-q option requires file name!",
        ExpectedRegion("", kInitialUpdateFlags)},
@@ -242,6 +245,7 @@ TEST_F(QuietRun, EachProblemEndsInOneMessageBox) {
       {"no region", {.sharedArgs = false, .cardPackages = {"TZ480.PFU"}}, " -q TZ480.PFU",
        "The shared arguments region cannot be accessed!\nNothing was changed.", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Build(c.device);

@@ -41,14 +41,14 @@ int HoldForScreenshot(const std::wstring& marker) {
   DebuggedProcess process(options.exe, L"\"" + options.exe + L"\"", device);
   const HWND dialog = process.Started() ? WaitForConfirmDialog(process.ProcessId(), 60000) : nullptr;
   if (dialog == nullptr) {
-    std::fprintf(stderr, "the dialog did not appear\n");
+    (void)std::fprintf(stderr, "the dialog did not appear\n");
     return 1;
   }
   Sleep(300);  // let it paint
   RECT rect{};
   GetWindowRect(dialog, &rect);
   std::printf("READY %ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0) return 1;  // the screenshot script never hears of the dialog
   WaitUntil([&] { return GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000);
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   DWORD exitCode = 0;
@@ -72,16 +72,16 @@ int main(int argc, char** argv) {
     } else if (arg.rfind("--hold-for-screenshot=", 0) == 0) {
       holdMarker = ui_firmloader::DosPath(arg.substr(22));
     } else {
-      std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+      (void)std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
       return 2;
     }
   }
   const auto& o = ui_firmloader::options;
   if (o.exe.empty() || o.drive.size() != 2 || o.drive[1] != L':' || (holdMarker.empty() && o.work.empty())) {
-    std::fprintf(stderr,
-                 "usage: %s --exe=PATH --drive=X: --work=PATH [GoogleTest options]\n"
-                 "       %s --exe=PATH --drive=X: --hold-for-screenshot=MARKER\n",
-                 argv[0], argv[0]);
+    (void)std::fprintf(stderr,
+                       "usage: %s --exe=PATH --drive=X: --work=PATH [GoogleTest options]\n"
+                       "       %s --exe=PATH --drive=X: --hold-for-screenshot=MARKER\n",
+                       argv[0], argv[0]);
     return 2;
   }
   if (!holdMarker.empty()) return ui_firmloader::HoldForScreenshot(holdMarker);

@@ -112,7 +112,8 @@ TEST(ResourcesTest, Dialog101IsTheTemplateOfTheTable) {
   Reader r(bytes);
 
   // A plain dialog template (not the extended form): popup, caption, system menu, modal frame, font.
-  EXPECT_EQ(r.U32(), static_cast<std::uint32_t>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+  const std::uint32_t dialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+  EXPECT_EQ(r.U32(), dialogStyle);
   EXPECT_EQ(r.U32(), 0u);
   const std::uint16_t count = r.U16();
   EXPECT_EQ(count, 7);
@@ -230,7 +231,8 @@ TEST(ResourcesTest, VersionInformation) {
   EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
 
   WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &size));
+  ASSERT_TRUE(
+      VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &size));
   ASSERT_EQ(size, 4u);
   EXPECT_EQ(translation[0], 0x0000);  // language-neutral
   EXPECT_EQ(translation[1], 0x04B0);  // Unicode

@@ -32,9 +32,12 @@ void PutText(firmloader::ImageInfoBlock& block, firmloader::BlockTextField field
 
 const firmloader::ImageLimits& Limits(ImageType type) {
   switch (type) {
-    case ImageType::sboot: return *firmloader::LimitsOfKind(firmloader::IMAGE_TYPE_SBOOT);
-    case ImageType::eboot: return *firmloader::LimitsOfKind(firmloader::IMAGE_TYPE_EBOOT);
-    case ImageType::nk: break;
+    case ImageType::sboot:
+      return *firmloader::LimitsOfKind(firmloader::IMAGE_TYPE_SBOOT);
+    case ImageType::eboot:
+      return *firmloader::LimitsOfKind(firmloader::IMAGE_TYPE_EBOOT);
+    case ImageType::nk:
+      break;
   }
   return *firmloader::LimitsOfKind(firmloader::IMAGE_TYPE_FLASHIMAGE);
 }
@@ -82,16 +85,16 @@ std::vector<std::uint8_t> FileImage::Flatten() const {
   return out;
 }
 
-FileImage BuildImage(const ImageSpec& spec) {
+FileImage BuildImage(const ImageRecipe& recipe) {
   namespace il = firmloader::image_layout;
   FileImage image;
-  image.length = spec.size.value_or(DefaultSize(spec.type));
+  image.length = recipe.size.value_or(DefaultSize(recipe.type));
   std::vector<std::uint8_t> head(il::kInfoBlock + firmloader::kImageInfoBlockSize, 0);
-  PutU32(head, il::kRomSignature, spec.romSignature);
-  PutU32(head, il::kTocAddress, spec.tocAddress.value_or(DefaultTocAddress(spec.type)));
-  PutU32(head, il::kTocOffset, spec.tocOffset.value_or(DefaultTocOffset(spec.type)));
-  if (spec.writeBlock) {
-    const firmloader::ImageInfoBlock block = BuildBlock(spec.block);
+  PutU32(head, il::kRomSignature, recipe.romSignature);
+  PutU32(head, il::kTocAddress, recipe.tocAddress.value_or(DefaultTocAddress(recipe.type)));
+  PutU32(head, il::kTocOffset, recipe.tocOffset.value_or(DefaultTocOffset(recipe.type)));
+  if (recipe.writeBlock) {
+    const firmloader::ImageInfoBlock block = BuildBlock(recipe.block);
     std::copy(block.bytes.begin(), block.bytes.end(), head.begin() + il::kInfoBlock);
   }
   if (head.size() > image.length) head.resize(static_cast<std::size_t>(image.length));  // a short file
@@ -99,7 +102,7 @@ FileImage BuildImage(const ImageSpec& spec) {
   return image;
 }
 
-PartPlacement PlaceParts(const PackageSpec& spec) {
+PartPlacement PlaceParts(const PackageRecipe& recipe) {
   PartPlacement placement;
   std::uint64_t next = firmloader::kPackageHeaderSize;
   auto place = [&](const std::optional<FileImage>& part) -> std::uint32_t {
@@ -109,20 +112,20 @@ PartPlacement PlaceParts(const PackageSpec& spec) {
     next += part->length;
     return at;
   };
-  placement.sboot = place(spec.sboot);
-  placement.eboot = place(spec.eboot);
-  placement.nk = place(spec.nk);
+  placement.sboot = place(recipe.sboot);
+  placement.eboot = place(recipe.eboot);
+  placement.nk = place(recipe.nk);
   return placement;
 }
 
-FileImage BuildPackage(const PackageSpec& spec) {
+FileImage BuildPackage(const PackageRecipe& recipe) {
   namespace pl = firmloader::package_layout;
-  const PartPlacement placement = PlaceParts(spec);
+  const PartPlacement placement = PlaceParts(recipe);
   FileImage package;
   std::vector<std::uint8_t> header(firmloader::kPackageHeaderSize, 0);
-  PutU32(header, pl::kSbootOffset, spec.sbootOffset.value_or(placement.sboot));
-  PutU32(header, pl::kEbootOffset, spec.ebootOffset.value_or(placement.eboot));
-  PutU32(header, pl::kNkOffset, spec.nkOffset.value_or(placement.nk));
+  PutU32(header, pl::kSbootOffset, recipe.sbootOffset.value_or(placement.sboot));
+  PutU32(header, pl::kEbootOffset, recipe.ebootOffset.value_or(placement.eboot));
+  PutU32(header, pl::kNkOffset, recipe.nkOffset.value_or(placement.nk));
   package.chunks.push_back({0, std::move(header)});
   package.length = firmloader::kPackageHeaderSize;
   auto add = [&](const std::optional<FileImage>& part, std::uint32_t at) {
@@ -137,10 +140,10 @@ FileImage BuildPackage(const PackageSpec& spec) {
     }
     package.length = std::max<std::uint64_t>(package.length, at + part->length);
   };
-  add(spec.sboot, placement.sboot);
-  add(spec.eboot, placement.eboot);
-  add(spec.nk, placement.nk);
-  if (spec.length) package.length = *spec.length;
+  add(recipe.sboot, placement.sboot);
+  add(recipe.eboot, placement.eboot);
+  add(recipe.nk, placement.nk);
+  if (recipe.length) package.length = *recipe.length;
   return package;
 }
 
@@ -150,7 +153,8 @@ void WriteFile(const std::filesystem::path& path, const FileImage& image) {
     if (!out) throw std::runtime_error("cannot create " + path.string());
     for (const FileImage::Chunk& chunk : image.chunks) {
       if (chunk.offset >= image.length) continue;
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.bytes.size(), image.length - chunk.offset));
+      const std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(chunk.bytes.size(), image.length - chunk.offset));
       out.seekp(static_cast<std::streamoff>(chunk.offset));
       out.write(reinterpret_cast<const char*>(chunk.bytes.data()), static_cast<std::streamsize>(n));
     }
@@ -174,11 +178,14 @@ FileImage ReadFile(const std::filesystem::path& path) {
     in.read(reinterpret_cast<char*>(page.data()), static_cast<std::streamsize>(kPage));
     const auto n = static_cast<std::size_t>(in.gcount());
     if (n == 0) break;
-    if (std::any_of(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(n), [](std::uint8_t b) { return b != 0; })) {
+    if (std::any_of(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(n),
+                    [](std::uint8_t b) { return b != 0; })) {
       if (!image.chunks.empty() && image.chunks.back().offset + image.chunks.back().bytes.size() == image.length) {
-        image.chunks.back().bytes.insert(image.chunks.back().bytes.end(), page.begin(), page.begin() + static_cast<std::ptrdiff_t>(n));
+        image.chunks.back().bytes.insert(image.chunks.back().bytes.end(), page.begin(),
+                                         page.begin() + static_cast<std::ptrdiff_t>(n));
       } else {
-        image.chunks.push_back({image.length, std::vector<std::uint8_t>(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(n))});
+        image.chunks.push_back(
+            {image.length, std::vector<std::uint8_t>(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(n))});
       }
     }
     image.length += n;

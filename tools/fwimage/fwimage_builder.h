@@ -40,12 +40,12 @@ struct BlockFields {
 // The 880 bytes of a block with the given fields (every other byte zero).
 firmloader::ImageInfoBlock BuildBlock(const BlockFields& fields);
 
-// Which image an ImageSpec builds.
+// Which image an ImageRecipe builds.
 enum class ImageType { sboot, eboot, nk };
 
 // An image file: unset values take the middle of the kind's accepted range (the size its
-// lower end), so a default spec yields an image that FirmLoader accepts.
-struct ImageSpec {
+// lower end), so a default recipe yields an image that FirmLoader accepts.
+struct ImageRecipe {
   ImageType type = ImageType::nk;
   std::optional<std::uint32_t> size;        // file length in bytes
   std::uint32_t romSignature = 0x43454345;  // "ECEC"
@@ -74,14 +74,14 @@ std::uint32_t DefaultSize(ImageType type);
 std::uint32_t DefaultTocAddress(ImageType type);
 std::uint32_t DefaultTocOffset(ImageType type);
 
-// The file an ImageSpec describes: signature, TOC address and TOC offset at 64/68/72,
+// The file an ImageRecipe describes: signature, TOC address and TOC offset at 64/68/72,
 // the block at 256.
-FileImage BuildImage(const ImageSpec& spec);
+FileImage BuildImage(const ImageRecipe& recipe);
 
 // A package: a 48-byte header naming the parts' offsets, the parts placed one after the
 // other behind it in the order SBOOT, EBOOT, NK. An offset given here replaces the one the
 // header would name (the part, if any, is still placed where it would be).
-struct PackageSpec {
+struct PackageRecipe {
   std::optional<FileImage> sboot;
   std::optional<FileImage> eboot;
   std::optional<FileImage> nk;
@@ -91,14 +91,14 @@ struct PackageSpec {
   std::optional<std::uint64_t> length;  // cut or extend the file to this length
 };
 
-// The package a PackageSpec describes.
-FileImage BuildPackage(const PackageSpec& spec);
+// The package a PackageRecipe describes.
+FileImage BuildPackage(const PackageRecipe& recipe);
 
-// Where the parts of BuildPackage(spec) start in the file (0 for an absent part).
+// Where the parts of BuildPackage(recipe) start in the file (0 for an absent part).
 struct PartPlacement {
   std::uint32_t sboot = 0, eboot = 0, nk = 0;
 };
-PartPlacement PlaceParts(const PackageSpec& spec);
+PartPlacement PlaceParts(const PackageRecipe& recipe);
 
 // Writes image to path (created or replaced); zero runs become holes. Throws std::runtime_error.
 void WriteFile(const std::filesystem::path& path, const FileImage& image);

@@ -18,14 +18,14 @@ std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 }
 
 TEST(FwimageBuilderTest, ImageWordsAndBlockAtTheirOffsets) {
-  ImageSpec spec;
-  spec.type = ImageType::eboot;
-  spec.size = 2000;
-  spec.romSignature = 0x11223344;
-  spec.tocAddress = 0x80001234;
-  spec.tocOffset = 0x25000;
-  spec.block.hwRevision = "10";
-  const std::vector<std::uint8_t> bytes = BuildImage(spec).Flatten();
+  ImageRecipe recipe;
+  recipe.type = ImageType::eboot;
+  recipe.size = 2000;
+  recipe.romSignature = 0x11223344;
+  recipe.tocAddress = 0x80001234;
+  recipe.tocOffset = 0x25000;
+  recipe.block.hwRevision = "10";
+  const std::vector<std::uint8_t> bytes = BuildImage(recipe).Flatten();
   ASSERT_EQ(bytes.size(), 2000u);
   EXPECT_EQ(WordAt(bytes, 64), 0x11223344u);
   EXPECT_EQ(WordAt(bytes, 68), 0x80001234u);
@@ -64,19 +64,19 @@ TEST(FwimageBuilderTest, TextsLongerThanTheirFieldAreRefused) {
 }
 
 TEST(FwimageBuilderTest, PackagePlacesPartsBehindTheHeader) {
-  ImageSpec sboot;
+  ImageRecipe sboot;
   sboot.type = ImageType::sboot;
   sboot.block.hwRevision = "10";
-  ImageSpec nk;
+  ImageRecipe nk;
   nk.block.hwRevision = "11";
-  PackageSpec spec;
-  spec.sboot = BuildImage(sboot);
-  spec.nk = BuildImage(nk);
-  const PartPlacement at = PlaceParts(spec);
+  PackageRecipe recipe;
+  recipe.sboot = BuildImage(sboot);
+  recipe.nk = BuildImage(nk);
+  const PartPlacement at = PlaceParts(recipe);
   EXPECT_EQ(at.sboot, 48u);
   EXPECT_EQ(at.eboot, 0u);
   EXPECT_EQ(at.nk, 48u + 60000u);
-  const FileImage package = BuildPackage(spec);
+  const FileImage package = BuildPackage(recipe);
   EXPECT_EQ(package.length, 48u + 60000u + 0xA00000u);
   const std::vector<std::uint8_t> bytes = package.Flatten();
   EXPECT_EQ(WordAt(bytes, firmloader::package_layout::kSbootOffset), 48u);
@@ -87,10 +87,10 @@ TEST(FwimageBuilderTest, PackagePlacesPartsBehindTheHeader) {
   EXPECT_EQ(WordAt(bytes, at.nk + 64), 0x43454345u);
 
   // Header offsets can be set apart from where the parts lie; the length can be cut.
-  spec.nkOffset = 0x12345678;
-  spec.ebootOffset = 7;
-  spec.length = 100;
-  const std::vector<std::uint8_t> cut = BuildPackage(spec).Flatten();
+  recipe.nkOffset = 0x12345678;
+  recipe.ebootOffset = 7;
+  recipe.length = 100;
+  const std::vector<std::uint8_t> cut = BuildPackage(recipe).Flatten();
   ASSERT_EQ(cut.size(), 100u);
   EXPECT_EQ(WordAt(cut, firmloader::package_layout::kNkOffset), 0x12345678u);
   EXPECT_EQ(WordAt(cut, firmloader::package_layout::kEbootOffset), 7u);
@@ -98,8 +98,8 @@ TEST(FwimageBuilderTest, PackagePlacesPartsBehindTheHeader) {
 
 TEST(FwimageBuilderTest, FilesAreWrittenAndReadBack) {
   testing_support::TempDir temp;
-  ImageSpec spec;  // an NK image of 10 MiB, nearly all zero
-  const FileImage image = BuildImage(spec);
+  ImageRecipe recipe;  // an NK image of 10 MiB, nearly all zero
+  const FileImage image = BuildImage(recipe);
   const std::filesystem::path path = temp.Join("NK.OUT");
   WriteFile(path, image);
   EXPECT_EQ(std::filesystem::file_size(path), 0xA00000u);

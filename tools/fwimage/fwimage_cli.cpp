@@ -1,7 +1,7 @@
 #include "tools/fwimage/fwimage_cli.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -109,35 +109,39 @@ Options ParseOptions(const std::vector<std::string>& args, std::size_t first, co
 
 int BuildImageCommand(ImageType type, const std::vector<std::string>& args, std::ostream& out) {
   const std::vector<std::string> valued = {
-      "--size",        "--signature",   "--toc-address", "--toc-offset",  "--hw-revision", "--os-minor",
+      "--size",        "--signature",   "--toc-address", "--toc-offset",   "--hw-revision",  "--os-minor",
       "--eboot-minor", "--sboot-minor", "--os-suffix",   "--sboot-suffix", "--eboot-suffix", "--magic",
-      "--os-date",     "--eboot-date",  "--sboot-date",  "--os-year",     "--os-month",    "--os-day",
-      "--eboot-year",  "--eboot-month", "--eboot-day",   "--sboot-year",  "--sboot-month", "--sboot-day"};
+      "--os-date",     "--eboot-date",  "--sboot-date",  "--os-year",      "--os-month",     "--os-day",
+      "--eboot-year",  "--eboot-month", "--eboot-day",   "--sboot-year",   "--sboot-month",  "--sboot-day"};
   const Options o = ParseOptions(args, 1, {"--no-block"}, valued);
   if (o.positional.size() != 1) throw UsageError("expected one output file");
 
-  ImageSpec spec;
-  spec.type = type;
-  auto num32 = [&](const char* name) { return static_cast<std::uint32_t>(ParseNumber(name, o.values.at(name), 0xFFFFFFFFu)); };
-  if (o.Has("--size")) spec.size = num32("--size");
-  if (o.Has("--signature")) spec.romSignature = num32("--signature");
-  if (o.Has("--toc-address")) spec.tocAddress = num32("--toc-address");
-  if (o.Has("--toc-offset")) spec.tocOffset = num32("--toc-offset");
-  spec.writeBlock = !o.Has("--no-block");
-  BlockFields& f = spec.block;
+  ImageRecipe recipe;
+  recipe.type = type;
+  auto num32 = [&](const char* name) {
+    return static_cast<std::uint32_t>(ParseNumber(name, o.values.at(name), 0xFFFFFFFFu));
+  };
+  if (o.Has("--size")) recipe.size = num32("--size");
+  if (o.Has("--signature")) recipe.romSignature = num32("--signature");
+  if (o.Has("--toc-address")) recipe.tocAddress = num32("--toc-address");
+  if (o.Has("--toc-offset")) recipe.tocOffset = num32("--toc-offset");
+  recipe.writeBlock = !o.Has("--no-block");
+  BlockFields& f = recipe.block;
   const std::map<std::string, std::string*> texts = {
-      {"--hw-revision", &f.hwRevision}, {"--os-minor", &f.osMinor},       {"--eboot-minor", &f.ebootMinor},
-      {"--sboot-minor", &f.sbootMinor}, {"--os-suffix", &f.osSuffix},     {"--sboot-suffix", &f.sbootSuffix},
+      {"--hw-revision", &f.hwRevision},   {"--os-minor", &f.osMinor},   {"--eboot-minor", &f.ebootMinor},
+      {"--sboot-minor", &f.sbootMinor},   {"--os-suffix", &f.osSuffix}, {"--sboot-suffix", &f.sbootSuffix},
       {"--eboot-suffix", &f.ebootSuffix}, {"--magic", &f.magic}};
   for (const auto& [name, field] : texts) {
     if (o.Has(name)) *field = o.values.at(name);
   }
   if (o.Has("--os-date")) ParseDate("--os-date", o.values.at("--os-date"), f.osYear, f.osMonth, f.osDay);
-  if (o.Has("--eboot-date")) ParseDate("--eboot-date", o.values.at("--eboot-date"), f.ebootYear, f.ebootMonth, f.ebootDay);
-  if (o.Has("--sboot-date")) ParseDate("--sboot-date", o.values.at("--sboot-date"), f.sbootYear, f.sbootMonth, f.sbootDay);
+  if (o.Has("--eboot-date"))
+    ParseDate("--eboot-date", o.values.at("--eboot-date"), f.ebootYear, f.ebootMonth, f.ebootDay);
+  if (o.Has("--sboot-date"))
+    ParseDate("--sboot-date", o.values.at("--sboot-date"), f.sbootYear, f.sbootMonth, f.sbootDay);
   const std::map<std::string, std::int32_t*> signedFields = {
-      {"--os-year", &f.osYear},       {"--os-day", &f.osDay},         {"--eboot-year", &f.ebootYear},
-      {"--eboot-day", &f.ebootDay},   {"--sboot-year", &f.sbootYear}, {"--sboot-day", &f.sbootDay}};
+      {"--os-year", &f.osYear},     {"--os-day", &f.osDay},         {"--eboot-year", &f.ebootYear},
+      {"--eboot-day", &f.ebootDay}, {"--sboot-year", &f.sbootYear}, {"--sboot-day", &f.sbootDay}};
   for (const auto& [name, field] : signedFields) {
     if (o.Has(name)) *field = ParseSigned(name, o.values.at(name));
   }
@@ -149,7 +153,7 @@ int BuildImageCommand(ImageType type, const std::vector<std::string>& args, std:
 
   FileImage image;
   try {
-    image = BuildImage(spec);
+    image = BuildImage(recipe);
   } catch (const std::invalid_argument& e) {
     throw UsageError(e.what());
   }
@@ -159,21 +163,23 @@ int BuildImageCommand(ImageType type, const std::vector<std::string>& args, std:
 }
 
 int BuildPackageCommand(const std::vector<std::string>& args, std::ostream& out) {
-  const Options o = ParseOptions(args, 1, {},
-                                 {"--sboot", "--eboot", "--nk", "--sboot-offset", "--eboot-offset", "--nk-offset", "--length"});
+  const Options o = ParseOptions(
+      args, 1, {}, {"--sboot", "--eboot", "--nk", "--sboot-offset", "--eboot-offset", "--nk-offset", "--length"});
   if (o.positional.size() != 1) throw UsageError("expected one output file");
-  PackageSpec spec;
-  if (o.Has("--sboot")) spec.sboot = ReadFile(o.values.at("--sboot"));
-  if (o.Has("--eboot")) spec.eboot = ReadFile(o.values.at("--eboot"));
-  if (o.Has("--nk")) spec.nk = ReadFile(o.values.at("--nk"));
-  auto num32 = [&](const char* name) { return static_cast<std::uint32_t>(ParseNumber(name, o.values.at(name), 0xFFFFFFFFu)); };
-  if (o.Has("--sboot-offset")) spec.sbootOffset = num32("--sboot-offset");
-  if (o.Has("--eboot-offset")) spec.ebootOffset = num32("--eboot-offset");
-  if (o.Has("--nk-offset")) spec.nkOffset = num32("--nk-offset");
-  if (o.Has("--length")) spec.length = ParseNumber("--length", o.values.at("--length"), 0xFFFFFFFFu);
-  const FileImage package = BuildPackage(spec);
+  PackageRecipe recipe;
+  if (o.Has("--sboot")) recipe.sboot = ReadFile(o.values.at("--sboot"));
+  if (o.Has("--eboot")) recipe.eboot = ReadFile(o.values.at("--eboot"));
+  if (o.Has("--nk")) recipe.nk = ReadFile(o.values.at("--nk"));
+  auto num32 = [&](const char* name) {
+    return static_cast<std::uint32_t>(ParseNumber(name, o.values.at(name), 0xFFFFFFFFu));
+  };
+  if (o.Has("--sboot-offset")) recipe.sbootOffset = num32("--sboot-offset");
+  if (o.Has("--eboot-offset")) recipe.ebootOffset = num32("--eboot-offset");
+  if (o.Has("--nk-offset")) recipe.nkOffset = num32("--nk-offset");
+  if (o.Has("--length")) recipe.length = ParseNumber("--length", o.values.at("--length"), 0xFFFFFFFFu);
+  const FileImage package = BuildPackage(recipe);
   WriteFile(o.positional[0], package);
-  const PartPlacement at = PlaceParts(spec);
+  const PartPlacement at = PlaceParts(recipe);
   out << "wrote " << o.positional[0] << " (" << package.length << " bytes; parts at SBOOT=" << at.sboot
       << " EBOOT=" << at.eboot << " NK=" << at.nk << ")\n";
   return 0;
@@ -310,8 +316,8 @@ int InspectCommand(const std::vector<std::string>& args, std::ostream& out, std:
   const std::uint64_t length = fs::file_size(file, sizeError);
   out << "file        : " << file.string() << "\n";
   out << "length      : " << length << " (FirmLoader reads " << static_cast<std::uint32_t>(length) << ")\n";
-  out << "kind        : " << kind << " (" << platform::ToUtf8(firmloader::kImagePatterns[static_cast<std::size_t>(kind)])
-      << ")\n";
+  out << "kind        : " << kind << " ("
+      << platform::ToUtf8(firmloader::kImagePatterns[static_cast<std::size_t>(kind)]) << ")\n";
 
   // What FirmLoader reads, field by field.
   if (kind == firmloader::kPackageKind) {
@@ -391,8 +397,9 @@ int InspectCommand(const std::vector<std::string>& args, std::ostream& out, std:
     out << "  log: " << text << "\n";
   }
   if (kind == firmloader::kPackageKind) {
-    out << "presence    : " << state.ImagePresence << " (SBOOT " << ((state.ImagePresence & firmloader::PRESENT_SBOOT) ? 1 : 0)
-        << ", EBOOT " << ((state.ImagePresence & firmloader::PRESENT_EBOOT) ? 1 : 0) << ", NK "
+    out << "presence    : " << state.ImagePresence << " (SBOOT "
+        << ((state.ImagePresence & firmloader::PRESENT_SBOOT) ? 1 : 0) << ", EBOOT "
+        << ((state.ImagePresence & firmloader::PRESENT_EBOOT) ? 1 : 0) << ", NK "
         << ((state.ImagePresence & firmloader::PRESENT_NK) ? 1 : 0) << ")\n";
   }
   const std::u16string_view errorText = firmloader::WideView(state.ErrorText);

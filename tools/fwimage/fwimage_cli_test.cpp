@@ -32,6 +32,7 @@ TEST_F(FwimageCliTest, BuildsAndInspectsImages) {
     std::string result;
     std::string detail;
   };
+  // clang-format off
   const Case cases[] = {
       {"default NK", {"nk", "NK.OUT"}, {}, "result      : 0x00 CHK_OK (accepted)", "signature @64  : 0x43454345 (ECEC)"},
       {"small SBOOT", {"sboot", "SBOOT.OUT", "--size", "59999"}, {}, "result      : 0x08 CHK_MISMATCH (refused)",
@@ -43,6 +44,7 @@ TEST_F(FwimageCliTest, BuildsAndInspectsImages) {
       {"bad signature as kind 7", {"nk", "X.BIN", "--signature", "0x1"}, {"--kind", "7"},
        "result      : 0x08 CHK_MISMATCH (refused)", "Signature Is Mismatched!"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> build = c.build;
