@@ -10,22 +10,10 @@
 #include <vector>
 
 #include "platform/debug_output.h"
+#include "platform/device_path.h"
 
 namespace platform {
 namespace {
-
-constexpr std::u16string_view kCardPrefix = u"\\Storage Card";
-
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // A file descriptor that reports its failures into the file system's last-error slot.
 class PosixDeviceFile : public DeviceFile {
@@ -77,54 +65,16 @@ class PosixDeviceFile : public DeviceFile {
   std::uint32_t& lastError_;
 };
 
-class PosixDeviceFileSearch : public DeviceFileSearch {
- public:
-  PosixDeviceFileSearch(std::vector<std::u16string> names, std::uint32_t& lastError)
-      : names_(std::move(names)), lastError_(lastError) {}
-  const std::u16string& Name() const override { return names_[index_]; }
-  bool Next() override {
-    if (index_ + 1 >= names_.size()) {
-      lastError_ = kErrorNoMoreFiles;
-      return false;
-    }
-    ++index_;
-    return true;
-  }
-
- private:
-  std::vector<std::u16string> names_;
-  std::size_t index_ = 0;
-  std::uint32_t& lastError_;
-};
-
 }  // namespace
 
 PosixDeviceFileSystem::PosixDeviceFileSystem(std::filesystem::path cardFolder, std::filesystem::path rootFolder)
     : card_(std::move(cardFolder)), root_(std::move(rootFolder)) {}
 
 bool PosixDeviceFileSystem::HostPath(std::u16string_view devicePath, std::filesystem::path& hostPath) const {
-  if (devicePath.empty() || devicePath[0] != u'\\') return false;
-  std::filesystem::path base = root_;
-  std::u16string_view rest = devicePath.substr(1);
-  if (devicePath.size() >= kCardPrefix.size() &&
-      EqualsIgnoreAsciiCase(devicePath.substr(0, kCardPrefix.size()), kCardPrefix) &&
-      (devicePath.size() == kCardPrefix.size() || devicePath[kCardPrefix.size()] == u'\\')) {
-    base = card_;
-    rest = devicePath.substr(std::min(devicePath.size(), kCardPrefix.size() + 1));
-  }
-  // Each component between backslashes becomes one host path component.
-  std::filesystem::path result = base;
-  while (!rest.empty()) {
-    const std::size_t cut = rest.find(u'\\');
-    const std::u16string_view part = rest.substr(0, cut);
-    if (part.empty() || part == u"." || part == u".." || part.find(u'/') != std::u16string_view::npos ||
-        part.find(u'\0') != std::u16string_view::npos) {
-      return false;
-    }
-    result /= ToUtf8(part);
-    if (cut == std::u16string_view::npos) break;
-    rest = rest.substr(cut + 1);
-  }
+  DevicePathParts parts;
+  if (!SplitDevicePath(devicePath, u"/", parts)) return false;
+  std::filesystem::path result = parts.onCard ? card_ : root_;
+  for (const std::u16string_view part : parts.components) result /= ToUtf8(part);
   hostPath = result;
   return true;
 }
@@ -187,7 +137,7 @@ std::unique_ptr<DeviceFileSearch> PosixDeviceFileSystem::FindFirst(std::u16strin
     return nullptr;
   }
   std::sort(names.begin(), names.end());
-  return std::make_unique<PosixDeviceFileSearch>(std::move(names), lastError_);
+  return std::make_unique<NameListSearch>(std::move(names), lastError_);
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/device_path.h"
+
 namespace fuzzing {
 namespace {
 
@@ -27,26 +29,6 @@ void SplitPath(std::u16string_view path, std::u16string_view& folder, std::u16st
   folder = cut == std::u16string_view::npos ? std::u16string_view() : path.substr(0, cut + 1);
   name = cut == std::u16string_view::npos ? path : path.substr(cut + 1);
 }
-
-class MemorySearch : public platform::DeviceFileSearch {
- public:
-  MemorySearch(std::vector<std::u16string> names, std::uint32_t& lastError)
-      : names_(std::move(names)), lastError_(lastError) {}
-  const std::u16string& Name() const override { return names_[index_]; }
-  bool Next() override {
-    if (index_ + 1 >= names_.size()) {
-      lastError_ = platform::kErrorNoMoreFiles;
-      return false;
-    }
-    ++index_;
-    return true;
-  }
-
- private:
-  std::vector<std::u16string> names_;
-  std::size_t index_ = 0;
-  std::uint32_t& lastError_;
-};
 
 }  // namespace
 
@@ -135,7 +117,7 @@ std::unique_ptr<platform::DeviceFileSearch> MemoryDeviceFileSystem::FindFirst(st
     return nullptr;
   }
   std::sort(names.begin(), names.end());
-  return std::make_unique<MemorySearch>(std::move(names), lastError_);
+  return std::make_unique<platform::NameListSearch>(std::move(names), lastError_);
 }
 
 void CheckedDebugOutput::Write(std::u16string_view line) {

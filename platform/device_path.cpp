@@ -1,0 +1,59 @@
+// Device paths taken apart, and searches over collected matches.
+#include "platform/device_path.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+constexpr std::u16string_view kCardPrefix = u"\\Storage Card";
+
+bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i];
+    char16_t y = b[i];
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SplitDevicePath(std::u16string_view devicePath, std::u16string_view forbidden, DevicePathParts& parts) {
+  if (devicePath.empty() || devicePath[0] != u'\\') return false;
+  parts = DevicePathParts{};
+  std::u16string_view rest = devicePath.substr(1);
+  if (devicePath.size() >= kCardPrefix.size() &&
+      EqualsIgnoreAsciiCase(devicePath.substr(0, kCardPrefix.size()), kCardPrefix) &&
+      (devicePath.size() == kCardPrefix.size() || devicePath[kCardPrefix.size()] == u'\\')) {
+    parts.onCard = true;
+    rest = devicePath.substr(std::min(devicePath.size(), kCardPrefix.size() + 1));
+  }
+  // Each name between backslashes is one component.
+  while (!rest.empty()) {
+    const std::size_t cut = rest.find(u'\\');
+    const std::u16string_view part = rest.substr(0, cut);
+    if (part.empty() || part == u"." || part == u".." || part.find(u'\0') != std::u16string_view::npos ||
+        part.find_first_of(forbidden) != std::u16string_view::npos) {
+      return false;
+    }
+    parts.components.push_back(part);
+    if (cut == std::u16string_view::npos) break;
+    rest = rest.substr(cut + 1);
+  }
+  return true;
+}
+
+bool NameListSearch::Next() {
+  if (index_ + 1 >= names_.size()) {
+    lastError_ = kErrorNoMoreFiles;
+    return false;
+  }
+  ++index_;
+  return true;
+}
+
+}  // namespace platform
