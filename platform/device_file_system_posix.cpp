@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -100,20 +99,13 @@ std::unique_ptr<DeviceFile> PosixDeviceFileSystem::Open(std::u16string_view devi
 }
 
 std::unique_ptr<DeviceFileSearch> PosixDeviceFileSystem::FindFirst(std::u16string_view pathPattern) {
-  const std::size_t slash = pathPattern.rfind(u'\\');
-  if (slash == std::u16string_view::npos) {
-    lastError_ = kErrorInvalidName;
-    return nullptr;
-  }
-  const std::u16string_view folder = pathPattern.substr(0, slash + 1);
-  const std::u16string_view pattern = pathPattern.substr(slash + 1);
-  if (folder.find_first_of(u"*?") != std::u16string_view::npos) {
+  std::u16string_view folderPath;
+  std::u16string_view pattern;
+  if (!SplitSearchPath(pathPattern, folderPath, pattern)) {
     lastError_ = kErrorInvalidName;
     return nullptr;
   }
   std::filesystem::path host;
-  // The folder text ends with '\'; HostPath takes it without.
-  const std::u16string_view folderPath = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
   if (!HostPath(folderPath, host)) {
     lastError_ = kErrorInvalidName;
     return nullptr;
@@ -132,12 +124,7 @@ std::unique_ptr<DeviceFileSearch> PosixDeviceFileSystem::FindFirst(std::u16strin
     if (!pattern.empty() && DeviceNameMatches(pattern, name)) names.push_back(std::move(name));
   }
   ::closedir(dir);
-  if (names.empty()) {
-    lastError_ = kErrorFileNotFound;
-    return nullptr;
-  }
-  std::sort(names.begin(), names.end());
-  return std::make_unique<NameListSearch>(std::move(names), lastError_);
+  return SearchOverMatches(std::move(names), lastError_);
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cwchar>
 #include <vector>
 
@@ -96,19 +95,12 @@ std::unique_ptr<DeviceFile> Win32DeviceFileSystem::Open(std::u16string_view devi
 }
 
 std::unique_ptr<DeviceFileSearch> Win32DeviceFileSystem::FindFirst(std::u16string_view pathPattern) {
-  const std::size_t slash = pathPattern.rfind(u'\\');
-  if (slash == std::u16string_view::npos) {
+  std::u16string_view folderPath;
+  std::u16string_view pattern;
+  if (!SplitSearchPath(pathPattern, folderPath, pattern)) {
     lastError_ = kErrorInvalidName;
     return nullptr;
   }
-  const std::u16string_view folder = pathPattern.substr(0, slash + 1);
-  const std::u16string_view pattern = pathPattern.substr(slash + 1);
-  if (folder.find_first_of(u"*?") != std::u16string_view::npos) {
-    lastError_ = kErrorInvalidName;
-    return nullptr;
-  }
-  // The folder text ends with '\'; HostPath takes it without.
-  const std::u16string_view folderPath = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
   std::wstring host;
   if (!HostPath(folderPath, host)) {
     lastError_ = kErrorInvalidName;
@@ -134,12 +126,7 @@ std::unique_ptr<DeviceFileSearch> Win32DeviceFileSystem::FindFirst(std::u16strin
     if (!pattern.empty() && DeviceNameMatches(pattern, name)) names.push_back(name);
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
-  if (names.empty()) {
-    lastError_ = kErrorFileNotFound;
-    return nullptr;
-  }
-  std::sort(names.begin(), names.end());
-  return std::make_unique<NameListSearch>(std::move(names), lastError_);
+  return SearchOverMatches(std::move(names), lastError_);
 }
 
 }  // namespace platform

@@ -47,6 +47,25 @@ bool SplitDevicePath(std::u16string_view devicePath, std::u16string_view forbidd
   return true;
 }
 
+bool SplitSearchPath(std::u16string_view pathPattern, std::u16string_view& folderPath, std::u16string_view& pattern) {
+  const std::size_t slash = pathPattern.rfind(u'\\');
+  if (slash == std::u16string_view::npos) return false;
+  const std::u16string_view folder = pathPattern.substr(0, slash + 1);
+  if (folder.find_first_of(u"*?") != std::u16string_view::npos) return false;
+  folderPath = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+  pattern = pathPattern.substr(slash + 1);
+  return true;
+}
+
+std::unique_ptr<DeviceFileSearch> SearchOverMatches(std::vector<std::u16string> names, std::uint32_t& lastError) {
+  if (names.empty()) {
+    lastError = kErrorFileNotFound;
+    return nullptr;
+  }
+  std::sort(names.begin(), names.end());
+  return std::make_unique<NameListSearch>(std::move(names), lastError);
+}
+
 bool NameListSearch::Next() {
   if (index_ + 1 >= names_.size()) {
     lastError_ = kErrorNoMoreFiles;

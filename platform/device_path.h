@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ struct DevicePathParts {
 // component, or a component holding a NUL or one of the characters in forbidden.
 bool SplitDevicePath(std::u16string_view devicePath, std::u16string_view forbidden, DevicePathParts& parts);
 
+// Splits the path of a search, "\Storage Card\NK*.OUT", into its folder path without
+// the final backslash ("\Storage Card", or "\" for the root) and the name pattern.
+// False when there is no backslash or the folder part holds a wildcard.
+bool SplitSearchPath(std::u16string_view pathPattern, std::u16string_view& folderPath, std::u16string_view& pattern);
+
 // A search over matches collected up front, positioned on the first one.
 class NameListSearch : public DeviceFileSearch {
  public:
@@ -36,5 +42,9 @@ class NameListSearch : public DeviceFileSearch {
   std::size_t index_ = 0;
   std::uint32_t& lastError_;
 };
+
+// The search over the collected matches, sorted by name (a reproducible order);
+// null with last error 2 when nothing matched.
+std::unique_ptr<DeviceFileSearch> SearchOverMatches(std::vector<std::u16string> names, std::uint32_t& lastError);
 
 }  // namespace platform

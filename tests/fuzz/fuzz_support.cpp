@@ -112,12 +112,7 @@ std::unique_ptr<platform::DeviceFileSearch> MemoryDeviceFileSystem::FindFirst(st
       names.push_back(file.name);
     }
   }
-  if (names.empty()) {
-    lastError_ = platform::kErrorFileNotFound;
-    return nullptr;
-  }
-  std::sort(names.begin(), names.end());
-  return std::make_unique<platform::NameListSearch>(std::move(names), lastError_);
+  return platform::SearchOverMatches(std::move(names), lastError_);
 }
 
 void CheckedDebugOutput::Write(std::u16string_view line) {
