@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/debug_output.h"
-#include "platform/test_support.h"
+#include "platform/device_file_system_contract_test.h"
 
 namespace platform {
 namespace {
@@ -30,55 +29,19 @@ TEST(DeviceNameMatchesTest, PatternsAsTheDeviceMatchesThem) {
   }
 }
 
-class PosixDeviceFileSystemTest : public ::testing::Test {
- protected:
-  PosixDeviceFileSystemTest() : card(temp.MakeDir("card")), root(temp.MakeDir("root")), files(card, root) {}
-
-  std::vector<std::string> Search(std::u16string_view pattern) {
-    std::vector<std::string> names;
-    auto search = files.FindFirst(pattern);
-    if (!search) return names;
-    do {
-      names.push_back(ToUtf8(search->Name()));
-    } while (search->Next());
-    EXPECT_EQ(files.LastError(), kErrorNoMoreFiles);
-    return names;
-  }
-
-  testing_support::TempDir temp;
-  std::string card, root;
-  PosixDeviceFileSystem files;
+struct PosixTraits {
+  using FileSystem = PosixDeviceFileSystem;
+  static constexpr std::uint32_t kNegativeSeekError = EINVAL;
+  static FileSystem Make(const std::string& card, const std::string& root) { return FileSystem(card, root); }
 };
+INSTANTIATE_TYPED_TEST_SUITE_P(Posix, DeviceFileSystemTest, PosixTraits);
 
-TEST_F(PosixDeviceFileSystemTest, MapsTheCardAndTheRoot) {
-  temp.Write("card/NK.OUT", "card");
-  temp.Write("root/NK.OUT", "root");
-  temp.MakeDir("root/Windows");
-  temp.Write("root/Windows/a.txt", "deep");
-  struct Case {
-    std::u16string_view path;
-    std::string content;
-  };
-  const Case cases[] = {{u"\\Storage Card\\NK.OUT", "card"},
-                        {u"\\STORAGE CARD\\NK.OUT", "card"},
-                        {u"\\NK.OUT", "root"},
-                        {u"\\Windows\\a.txt", "deep"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.path));
-    auto file = files.Open(c.path);
-    ASSERT_NE(file, nullptr);
-    char buffer[16] = {};
-    std::uint32_t got = 0;
-    ASSERT_TRUE(file->Read(buffer, sizeof buffer, got));
-    EXPECT_EQ(std::string(buffer, got), c.content);
-    EXPECT_EQ(file->Length(), c.content.size());
-  }
-}
+using PosixDeviceFileSystemTest = DeviceFileSystemTest<PosixTraits>;
 
 TEST_F(PosixDeviceFileSystemTest, RefusesWhatTheDeviceCannotOpen) {
-  temp.Write("card/NK.OUT", "x");
+  temp.Write("storage_card/NK.OUT", "x");
   temp.Write("secret", "outside");
-  temp.MakeDir("card/TZ1.PFU");
+  temp.MakeDir("storage_card/TZ1.PFU");
   struct Case {
     std::u16string_view path;
     std::uint32_t error;
@@ -99,55 +62,16 @@ TEST_F(PosixDeviceFileSystemTest, RefusesWhatTheDeviceCannotOpen) {
   }
 }
 
-TEST_F(PosixDeviceFileSystemTest, SeekAndReadLikeTheDevice) {
-  temp.Write("card/F", "0123456789");
-  auto file = files.Open(u"\\Storage Card\\F");
-  ASSERT_NE(file, nullptr);
-  char buffer[8] = {};
-  std::uint32_t got = 0;
-  ASSERT_TRUE(file->Seek(6));
-  ASSERT_TRUE(file->Read(buffer, 8, got));
-  EXPECT_EQ(std::string(buffer, got), "6789");  // a short read at the end is no failure
-  ASSERT_TRUE(file->Seek(100));                 // beyond the end is allowed
-  ASSERT_TRUE(file->Read(buffer, 8, got));
-  EXPECT_EQ(got, 0u);
-  // The distance is a signed 32-bit value on the device.
-  EXPECT_TRUE(file->Seek(0x7FFFFFFF));
-  EXPECT_FALSE(file->Seek(0x80000000));
-  EXPECT_EQ(files.LastError(), static_cast<std::uint32_t>(EINVAL));
-}
-
 TEST_F(PosixDeviceFileSystemTest, SearchMatchesBareNamesInOrder) {
   for (const char* name : {"TZ2.PFU", "tz1.pfu", "TZ10.PFU", "TZ.PFU.txt", "NK.OUT"})
-    temp.Write(std::string("card/") + name, "");
-  temp.MakeDir("card/TZdir.PFU");  // the device reports folders too
+    temp.Write(std::string("storage_card/") + name, "");
+  temp.MakeDir("storage_card/TZdir.PFU");  // the device reports folders too
   EXPECT_EQ(Search(u"\\Storage Card\\TZ*.PFU"),
             (std::vector<std::string>{"TZ10.PFU", "TZ2.PFU", "TZdir.PFU", "tz1.pfu"}));
   EXPECT_EQ(Search(u"\\Storage Card\\*"),
             (std::vector<std::string>{"NK.OUT", "TZ.PFU.txt", "TZ10.PFU", "TZ2.PFU", "TZdir.PFU", "tz1.pfu"}));
   temp.Write("root/TZ9.PFU", "");
   EXPECT_EQ(Search(u"\\TZ*.PFU"), (std::vector<std::string>{"TZ9.PFU"}));
-}
-
-TEST_F(PosixDeviceFileSystemTest, FailedSearches) {
-  temp.Write("card/NK.OUT", "");
-  struct Case {
-    std::u16string_view pattern;
-    std::uint32_t error;
-  };
-  const Case cases[] = {
-      {u"\\Storage Card\\TZ*.PFU", kErrorFileNotFound},
-      {u"\\Storage Card\\", kErrorFileNotFound},
-      {u"\\Missing\\TZ*.PFU", kErrorPathNotFound},
-      {u"\\Sto*\\NK.OUT", kErrorInvalidName},
-      {u"\\..\\*", kErrorInvalidName},
-      {u"TZ*.PFU", kErrorInvalidName},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.pattern));
-    EXPECT_EQ(files.FindFirst(c.pattern), nullptr);
-    EXPECT_EQ(files.LastError(), c.error);
-  }
 }
 
 }  // namespace

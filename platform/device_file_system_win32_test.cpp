@@ -8,62 +8,32 @@
 #include <string>
 #include <vector>
 
-#include "platform/debug_output.h"
-#include "platform/test_support.h"
+#include "platform/device_file_system_contract_test.h"
 
 namespace platform {
 namespace {
 
 // Error codes of the system's own that the device's calls leave.
 constexpr std::uint32_t kSharingViolation = ERROR_SHARING_VIOLATION;
-constexpr std::uint32_t kNegativeSeek = ERROR_NEGATIVE_SEEK;
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-class Win32DeviceFileSystemTest : public ::testing::Test {
- protected:
-  Win32DeviceFileSystemTest()
-      : card(temp.MakeDir("storage_card")), root(temp.MakeDir("root")), files(Wide(card), Wide(root) + L"\\") {}
-
-  std::vector<std::string> Search(std::u16string_view pattern) {
-    std::vector<std::string> names;
-    auto search = files.FindFirst(pattern);
-    if (!search) return names;
-    do {
-      names.push_back(ToUtf8(search->Name()));
-    } while (search->Next());
-    EXPECT_EQ(files.LastError(), kErrorNoMoreFiles);
-    return names;
+struct Win32Traits {
+  using FileSystem = Win32DeviceFileSystem;
+  static constexpr std::uint32_t kNegativeSeekError = ERROR_NEGATIVE_SEEK;
+  static FileSystem Make(const std::string& card, const std::string& root) {
+    return FileSystem(Wide(card), Wide(root) + L"\\");
   }
-
-  testing_support::TempDir temp;
-  std::string card, root;
-  Win32DeviceFileSystem files;
 };
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, DeviceFileSystemTest, Win32Traits);
 
-TEST_F(Win32DeviceFileSystemTest, MapsTheCardAndTheRoot) {
+using Win32DeviceFileSystemTest = DeviceFileSystemTest<Win32Traits>;
+
+TEST_F(Win32DeviceFileSystemTest, NamesAreCaseInsensitiveOnTheCard) {
   temp.Write("storage_card/NK.OUT", "card");
-  temp.Write("root/NK.OUT", "root");
-  temp.MakeDir("root/Windows");
-  temp.Write("root/Windows/a.txt", "deep");
-  struct Case {
-    std::u16string_view path;
-    std::string content;
-  };
-  const Case cases[] = {{u"\\Storage Card\\NK.OUT", "card"},
-                        {u"\\STORAGE CARD\\nk.out", "card"},
-                        {u"\\NK.OUT", "root"},
-                        {u"\\Windows\\a.txt", "deep"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.path));
-    auto file = files.Open(c.path);
-    ASSERT_NE(file, nullptr);
-    char buffer[16] = {};
-    std::uint32_t got = 0;
-    ASSERT_TRUE(file->Read(buffer, sizeof buffer, got));
-    EXPECT_EQ(std::string(buffer, got), c.content);
-    EXPECT_EQ(file->Length(), c.content.size());
-  }
+  auto file = files.Open(u"\\STORAGE CARD\\nk.out");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Length(), 4u);
 }
 
 TEST_F(Win32DeviceFileSystemTest, RefusesWhatTheDeviceCannotOpen) {
@@ -114,24 +84,6 @@ TEST_F(Win32DeviceFileSystemTest, OpensWithReadSharingOnly) {
   }
 }
 
-TEST_F(Win32DeviceFileSystemTest, SeekAndReadLikeTheDevice) {
-  temp.Write("storage_card/F", "0123456789");
-  auto file = files.Open(u"\\Storage Card\\F");
-  ASSERT_NE(file, nullptr);
-  char buffer[8] = {};
-  std::uint32_t got = 0;
-  ASSERT_TRUE(file->Seek(6));
-  ASSERT_TRUE(file->Read(buffer, 8, got));
-  EXPECT_EQ(std::string(buffer, got), "6789");  // a short read at the end is no failure
-  ASSERT_TRUE(file->Seek(100));                 // beyond the end is allowed
-  ASSERT_TRUE(file->Read(buffer, 8, got));
-  EXPECT_EQ(got, 0u);
-  // The distance is a signed 32-bit value on the device.
-  EXPECT_TRUE(file->Seek(0x7FFFFFFF));
-  EXPECT_FALSE(file->Seek(0x80000000));
-  EXPECT_EQ(files.LastError(), kNegativeSeek);
-}
-
 TEST_F(Win32DeviceFileSystemTest, SearchMatchesLongNamesInOrder) {
   for (const char* name : {"TZ2.PFU", "tz1.pfu", "TZ10.PFU", "TZ.PFU.txt", "NK.OUT"}) {
     temp.Write(std::string("storage_card/") + name, "");
@@ -145,27 +97,6 @@ TEST_F(Win32DeviceFileSystemTest, SearchMatchesLongNamesInOrder) {
   EXPECT_EQ(Search(u"\\Storage Card\\NK.OUT"), (std::vector<std::string>{"NK.OUT"}));
   temp.Write("root/TZ9.PFU", "");
   EXPECT_EQ(Search(u"\\TZ*.PFU"), (std::vector<std::string>{"TZ9.PFU"}));
-}
-
-TEST_F(Win32DeviceFileSystemTest, FailedSearches) {
-  temp.Write("storage_card/NK.OUT", "");
-  struct Case {
-    std::u16string_view pattern;
-    std::uint32_t error;
-  };
-  const Case cases[] = {
-      {u"\\Storage Card\\TZ*.PFU", kErrorFileNotFound},
-      {u"\\Storage Card\\", kErrorFileNotFound},
-      {u"\\Missing\\TZ*.PFU", kErrorPathNotFound},
-      {u"\\Sto*\\NK.OUT", kErrorInvalidName},
-      {u"\\..\\*", kErrorInvalidName},
-      {u"TZ*.PFU", kErrorInvalidName},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.pattern));
-    EXPECT_EQ(files.FindFirst(c.pattern), nullptr);
-    EXPECT_EQ(files.LastError(), c.error);
-  }
 }
 
 }  // namespace
