@@ -4,18 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 
 #include "platform/file.h"
+#include "platform/read_ahead_block.h"
 
 namespace {
-
-// One read() from the OS fills this much; the engine asks for 1 KiB at a time,
-// and a system call per kilobyte would cost about as much as hashing it.
-constexpr std::size_t kReadAheadBytes = std::size_t{256} * 1024;
 
 CFileException::Cause CauseOfOpenError(int error) {
   switch (error) {
@@ -58,19 +53,18 @@ bool OpenForWritingElsewhere(int fd) {
 
 struct CFile::Impl {
   int fd = -1;
-  std::unique_ptr<std::byte[]> block;  // read-ahead, allocated on the first read
-  std::size_t begin = 0;               // next unread byte in block
-  std::size_t end = 0;                 // bytes valid in block
+  platform::ReadAheadBlock readAhead;
 
   ~Impl() {
     if (fd >= 0) ::close(fd);
   }
 
-  // One read() into dest, retried when a signal interrupts it; -1 on failure.
-  ssize_t ReadOnce(void* dest, std::size_t count) const {
+  // One read() into dest, retried when a signal interrupts it; throws on failure.
+  std::size_t ReadOnce(void* dest, std::size_t count, const std::string& path) const {
     for (;;) {
       const ssize_t n = ::read(fd, dest, count);
-      if (n >= 0 || errno != EINTR) return n;
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) throw CFileException(CFileException::readError, errno, path);
     }
   }
 };
@@ -97,26 +91,8 @@ CFile::CFile(const std::string& path, unsigned flags) : path_(path), impl_(std::
 CFile::~CFile() = default;
 
 std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
-  if (count == 0) return 0;
-  Impl& f = *impl_;
-  if (f.begin == f.end) {
-    // Large requests go straight to the OS; small ones through the block.
-    if (count >= kReadAheadBytes) {
-      const ssize_t n = f.ReadOnce(buffer, count);
-      if (n < 0) throw CFileException(CFileException::readError, errno, path_);
-      return static_cast<std::uint32_t>(n);
-    }
-    if (!f.block) f.block = std::make_unique_for_overwrite<std::byte[]>(kReadAheadBytes);
-    const ssize_t n = f.ReadOnce(f.block.get(), kReadAheadBytes);
-    if (n < 0) throw CFileException(CFileException::readError, errno, path_);
-    f.begin = 0;
-    f.end = static_cast<std::size_t>(n);
-    if (n == 0) return 0;
-  }
-  const std::size_t n = std::min<std::size_t>(count, f.end - f.begin);
-  std::memcpy(buffer, f.block.get() + f.begin, n);
-  f.begin += n;
-  return static_cast<std::uint32_t>(n);
+  return impl_->readAhead.Read(buffer, count,
+                               [this](void* dest, std::size_t size) { return impl_->ReadOnce(dest, size, path_); });
 }
 
 std::uint64_t CFile::GetLength() const {

@@ -2,17 +2,13 @@
 // that the engine's 1 KiB reads do not each cost a ReadFile call.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #include "platform/file.h"
 #include "platform/long_path_win32.h"
+#include "platform/read_ahead_block.h"
 
 namespace {
-
-// One ReadFile fills this much; the engine asks for 1 KiB at a time.
-constexpr std::size_t kReadAheadBytes = 256 * 1024;
 
 CFileException::Cause CauseOfOpenError(DWORD error) {
   switch (error) {
@@ -54,20 +50,19 @@ HANDLE OpenForReading(const std::string& path) {
 
 struct CFile::Impl {
   HANDLE handle = INVALID_HANDLE_VALUE;
-  std::unique_ptr<std::byte[]> block;  // read-ahead, allocated on the first read
-  std::size_t begin = 0;               // next unread byte in block
-  std::size_t end = 0;                 // bytes valid in block
+  platform::ReadAheadBlock readAhead;
 
   ~Impl() {
     if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
   }
 
-  // One ReadFile of up to count bytes into dest; false when it fails.
-  bool ReadOnce(void* dest, std::uint32_t count, std::uint32_t& got) const {
+  // One ReadFile of up to count bytes into dest; throws on failure.
+  std::size_t ReadOnce(void* dest, std::size_t count, const std::string& path) const {
     DWORD n = 0;
-    if (!::ReadFile(handle, dest, count, &n, nullptr)) return false;
-    got = n;
-    return true;
+    if (!::ReadFile(handle, dest, static_cast<DWORD>(count), &n, nullptr)) {
+      throw CFileException(CFileException::readError, static_cast<long>(::GetLastError()), path);
+    }
+    return n;
   }
 };
 
@@ -91,29 +86,8 @@ CFile::CFile(const std::string& path, unsigned flags) : path_(path), impl_(std::
 CFile::~CFile() = default;
 
 std::uint32_t CFile::Read(void* buffer, std::uint32_t count) {
-  if (count == 0) return 0;
-  Impl& f = *impl_;
-  std::uint32_t got = 0;
-  if (f.begin == f.end) {
-    // Large requests go straight to the OS; small ones through the block.
-    if (count >= kReadAheadBytes) {
-      if (!f.ReadOnce(buffer, count, got)) {
-        throw CFileException(CFileException::readError, static_cast<long>(::GetLastError()), path_);
-      }
-      return got;
-    }
-    if (!f.block) f.block = std::make_unique_for_overwrite<std::byte[]>(kReadAheadBytes);
-    if (!f.ReadOnce(f.block.get(), kReadAheadBytes, got)) {
-      throw CFileException(CFileException::readError, static_cast<long>(::GetLastError()), path_);
-    }
-    f.begin = 0;
-    f.end = got;
-    if (got == 0) return 0;
-  }
-  const std::size_t n = std::min<std::size_t>(count, f.end - f.begin);
-  std::memcpy(buffer, f.block.get() + f.begin, n);
-  f.begin += n;
-  return static_cast<std::uint32_t>(n);
+  return impl_->readAhead.Read(buffer, count,
+                               [this](void* dest, std::size_t size) { return impl_->ReadOnce(dest, size, path_); });
 }
 
 std::uint64_t CFile::GetLength() const {

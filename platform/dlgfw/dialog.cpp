@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "platform/dlgfw/app.h"
-#include "platform/file.h"
 
 namespace {
 
@@ -133,10 +132,8 @@ INT_PTR CDialog::Handle(const MessageMapEntry& entry, UINT msg, WPARAM wParam, L
         break;
       }
     }
-  } catch (const CFileException& e) {
-    ReportHandlerException(hwnd_, e.ErrorText());
-    result = TRUE;
   } catch (const std::exception& e) {
+    // The file exception's text (what()) names the file and the cause.
     ReportHandlerException(hwnd_, e.what());
     result = TRUE;
   }
