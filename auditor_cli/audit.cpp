@@ -1,6 +1,5 @@
 #include "auditor_cli/audit.h"
 
-#include "platform/directory_listing.h"
 #include "platform/file.h"
 #include "verify_ui/startup_scan.h"
 
@@ -13,6 +12,5 @@ AuditReport Audit(const std::string& directory, DigestProgress* progress) {
   } catch (const CFileException& e) {
     report.error = e.ErrorText();
   }
-  if (report.result == 1) report.listable = platform::DirectoryListing(directory).IsOpen();
   return report;
 }

@@ -12,7 +12,6 @@ struct AuditReport {
   AuditorState state;                  // after the start-up scan and the run
   std::optional<VerifyResult> result;  // none when the run was abandoned
   std::string error;                   // the file exception's text when abandoned
-  bool listable = true;                // false when the folder could not be listed
   DialogRecord dialog;                 // the fields and caption as the run left them
   RunOutcome outcome;                  // slot texts and verdicts
 };

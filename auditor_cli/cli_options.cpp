@@ -12,21 +12,18 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
       o.json = true;
     } else if (arg == "--no-progress") {
       o.noProgress = true;
-    } else if (arg == "-C" || (arg.size() > 2 && arg.compare(0, 2, "-C") == 0)) {
+    } else if (arg.starts_with("-C")) {
       // -C DIR or -CDIR; a later -C replaces an earlier one.
       if (arg.size() > 2) {
         o.directory = arg.substr(2);
-      } else if (i + 1 < args.size()) {
-        o.directory = args[++i];
       } else {
-        parse.error = "option -C needs a folder";
-        return parse;
+        o.directory = i + 1 < args.size() ? args[++i] : std::string();
       }
       if (o.directory.empty()) {
         parse.error = "option -C needs a folder";
         return parse;
       }
-    } else if (!arg.empty() && arg[0] == '-') {
+    } else if (arg.starts_with('-')) {
       parse.error = "unknown option " + arg;
       return parse;
     } else {

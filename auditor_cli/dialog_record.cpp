@@ -1,9 +1,6 @@
 #include "auditor_cli/dialog_record.h"
 
-DialogRecord::DialogRecord() {
-  for (const int id : kEditFieldIds) texts_[id] = "";
-  texts_[ids::UpdaterGroup] = "FIRMLOADER";
-}
+DialogRecord::DialogRecord() { texts_[ids::UpdaterGroup] = "FIRMLOADER"; }
 
 void DialogRecord::SetControlText(int id, const std::string& text) { texts_[id] = text; }
 

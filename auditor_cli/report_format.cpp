@@ -1,6 +1,7 @@
 #include "auditor_cli/report_format.h"
 
 #include <algorithm>
+#include <span>
 
 #include "auditor_cli/json_text.h"
 #include "verify/control_ids.h"
@@ -57,6 +58,19 @@ std::string Printable(const std::string& text) {
 
 std::string Bool(bool value) { return value ? "true" : "false"; }
 
+// The members "id":value of a JSON object, one per control id, in the order given.
+template <typename ValueOf>
+std::string Members(std::span<const int> controlIds, ValueOf valueOf) {
+  std::string out;
+  for (const int id : controlIds) {
+    if (!out.empty()) out += ',';
+    out += JsonString(std::to_string(id)) + ":" + valueOf(id);
+  }
+  return out;
+}
+
+constexpr int kRadioIds[] = {ids::RadioSeparate, ids::RadioMerged};
+
 }  // namespace
 
 std::string HumanReport(const AuditReport& report) {
@@ -71,7 +85,7 @@ std::string HumanReport(const AuditReport& report) {
     out += "\n  COMPARE :  " + Printable(report.dialog.Text(traits.lowerField)) + "\n";
   }
   if (report.result) {
-    if (!report.listable) out += "The folder " + report.directory + " cannot be listed.\n";
+    if (!report.outcome.listed) out += "The folder " + report.directory + " cannot be listed.\n";
     out += ResultText(*report.result);
   } else {
     out += "No result: the run was abandoned. " + report.error;
@@ -92,28 +106,14 @@ std::string JsonReport(const AuditReport& report) {
   }
   out += ",\"caption1011\":" + JsonString(report.dialog.Text(ids::UpdaterGroup));
 
-  out += ",\"fields\":{";
-  const char* separator = "";
-  for (const int id : kEditFieldIds) {
-    out += separator + JsonString(std::to_string(id)) + ":" + JsonString(report.dialog.Text(id));
-    separator = ",";
-  }
+  out += ",\"fields\":{" + Members(kEditFieldIds, [&](int id) { return JsonString(report.dialog.Text(id)); });
 
-  // Enabling as the dialog sets it after the start-up scan.
+  // Enabling and checking as the dialog sets them after the start-up scan.
   const std::vector<int> disabled = ControlsDisabledAtStartup(report.state);
   const auto enabled = [&](int id) { return Bool(std::find(disabled.begin(), disabled.end(), id) == disabled.end()); };
-  out += "},\"enabled\":{";
-  separator = "";
-  for (const int id : kEditFieldIds) {
-    out += separator + JsonString(std::to_string(id)) + ":" + enabled(id);
-    separator = ",";
-  }
-  for (const int id : {ids::RadioSeparate, ids::RadioMerged})
-    out += "," + JsonString(std::to_string(id)) + ":" + enabled(id);
-
+  out += "},\"enabled\":{" + Members(kEditFieldIds, enabled) + "," + Members(kRadioIds, enabled);
   const int checked = RadioCheckedAtStartup(report.state);
-  out += "},\"checked\":{\"1020\":" + Bool(checked == ids::RadioSeparate);
-  out += ",\"1021\":" + Bool(checked == ids::RadioMerged) + "}}\n";
+  out += "},\"checked\":{" + Members(kRadioIds, [&](int id) { return Bool(checked == id); }) + "}}\n";
   return out;
 }
 

@@ -3,19 +3,8 @@
 
 #include "platform/file.h"
 
-namespace {
-
-constexpr char kManifestPrefix[] = "md5cs";
-constexpr char kManifestSuffix[] = "txt";
-constexpr std::size_t kPrefixChars = sizeof kManifestPrefix - 1;
-constexpr std::size_t kSuffixChars = sizeof kManifestSuffix - 1;
-
-}  // namespace
-
 bool ChecksumManifest::IsManifestName(const std::string& name) {
-  if (name.size() < kPrefixChars) return false;  // shorter prefixes never match
-  return name.compare(0, kPrefixChars, kManifestPrefix) == 0 &&
-         name.compare(name.size() - kSuffixChars, kSuffixChars, kManifestSuffix) == 0;
+  return name.starts_with("md5cs") && name.ends_with("txt");
 }
 
 bool ChecksumManifest::Load(const std::string& path) {

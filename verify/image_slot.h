@@ -14,6 +14,10 @@ constexpr std::size_t kImageSlotCount = 6;
 // Index of a slot in per-slot arrays.
 constexpr std::size_t SlotIndex(ImageSlot slot) { return static_cast<std::size_t>(slot); }
 
+// Manifest labels of the updater, chosen by StandardUpdaterLabel.
+constexpr const char kStandardUpdaterLabel[] = "FirmLoader :";
+constexpr const char kDownloadUpdaterLabel[] = "DLFirmLoader :";
+
 // What belongs to one slot in the dialog, the manifest and the result codes.
 struct SlotTraits {
   int upperField;      // computed digest ("ORIGINAL :")
@@ -31,11 +35,7 @@ constexpr SlotTraits TraitsOf(ImageSlot slot) {
       {ids::SbootUpper, ids::SbootLower, "SBOOT :", 4, 10},
       {ids::IplUpper, ids::IplLower, "IPL :", 5, 11},
       {ids::MergedUpper, ids::MergedLower, "MERGED :", 6, 12},
-      {ids::UpdaterUpper, ids::UpdaterLower, "FirmLoader :", 7, 13},
+      {ids::UpdaterUpper, ids::UpdaterLower, kStandardUpdaterLabel, 7, 13},
   }};
   return kTraits[SlotIndex(slot)];
 }
-
-// Manifest labels of the updater, chosen by StandardUpdaterLabel.
-constexpr const char kStandardUpdaterLabel[] = "FirmLoader :";
-constexpr const char kDownloadUpdaterLabel[] = "DLFirmLoader :";

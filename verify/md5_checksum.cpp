@@ -81,18 +81,14 @@ std::string CMD5Checksum::DigestOfOpenFile(CFile& file, DigestProgress* progress
   std::uint8_t chunk[kChunkBytes];
   std::uint64_t done = 0;
   unsigned chunksSinceReport = 0;
-  try {
-    while (const std::uint32_t n = file.Read(chunk, kChunkBytes)) {
-      md5.Update(chunk, n);
-      done += n;
-      if (progress != nullptr && ++chunksSinceReport == kChunksPerProgressReport) {
-        progress->OnBytes(done);
-        chunksSinceReport = 0;
-      }
+  // A failed read leaves as CFileException and takes the digest under way with it.
+  while (const std::uint32_t n = file.Read(chunk, kChunkBytes)) {
+    md5.Update(chunk, n);
+    done += n;
+    if (progress != nullptr && ++chunksSinceReport == kChunksPerProgressReport) {
+      progress->OnBytes(done);
+      chunksSinceReport = 0;
     }
-  } catch (CFileException&) {
-    // A failed read discards the digest under way; the same exception goes on.
-    throw;
   }
   if (progress != nullptr) progress->OnBytes(done);
   return md5.FinalHex();

@@ -3,7 +3,6 @@
 #include "verify/verification_run.h"
 
 #include <span>
-#include <utility>
 
 #include "platform/directory_listing.h"
 #include "verify/checksum_manifest.h"
@@ -15,7 +14,6 @@ namespace {
 
 constexpr VerifyResult kSuccess = 0;
 constexpr VerifyResult kManifestNotFound = 1;
-constexpr char kMergedLabel[] = "MERGED :";
 
 class Run {
  public:
@@ -29,6 +27,7 @@ class Run {
     // Steps 2-3: list the folder; no field is written when that fails.
     platform::DirectoryListing listing(dir);
     if (!listing.IsOpen()) return kManifestNotFound;
+    out_.listed = true;
 
     // Step 4: every entry in the listing's own order.
     std::string name;
@@ -52,9 +51,8 @@ class Run {
 
   void Digest(const EntryClass& entry, const std::string& path) {
     // A file that cannot be opened or read leaves here as CFileException.
-    std::string digest = CMD5Checksum::DigestOfPath(path, progress_);
     std::string& computed = out_.computed[SlotIndex(entry.slot)];
-    computed = std::move(digest);
+    computed = CMD5Checksum::DigestOfPath(path, progress_);
     dialog_.SetControlText(TraitsOf(entry.slot).upperField, computed);
     if (entry.updaterCaption != nullptr) dialog_.SetControlText(ids::UpdaterGroup, entry.updaterCaption);
     if (entry.clearsStandardUpdaterLabel) state_.standardUpdaterLabel = false;
@@ -64,22 +62,27 @@ class Run {
     ChecksumManifest manifest;
     if (!manifest.Load(path)) return false;
     if (Separate()) {
-      Expect(manifest, ImageSlot::Kernel, TraitsOf(ImageSlot::Kernel).label);
-      Expect(manifest, ImageSlot::Eboot, TraitsOf(ImageSlot::Eboot).label);
-      Expect(manifest, ImageSlot::Sboot, TraitsOf(ImageSlot::Sboot).label);
-      if (state_.iplPresent) Expect(manifest, ImageSlot::Ipl, TraitsOf(ImageSlot::Ipl).label);
-    } else if (manifest.Contains(kMergedLabel)) {
-      Expect(manifest, ImageSlot::MergedImage, kMergedLabel);
+      Expect(manifest, ImageSlot::Kernel);
+      Expect(manifest, ImageSlot::Eboot);
+      Expect(manifest, ImageSlot::Sboot);
+      if (state_.iplPresent) Expect(manifest, ImageSlot::Ipl);
+    } else if (manifest.Contains(LabelOf(ImageSlot::MergedImage))) {
+      Expect(manifest, ImageSlot::MergedImage);
     }
-    // The updater's label as it stands at this moment of the run.
-    Expect(manifest, ImageSlot::Updater, state_.standardUpdaterLabel ? kStandardUpdaterLabel : kDownloadUpdaterLabel);
-    if (manifest.Contains(TraitsOf(ImageSlot::Ipl).label)) manifestListsIpl_ = true;
+    Expect(manifest, ImageSlot::Updater);
+    if (manifest.Contains(LabelOf(ImageSlot::Ipl))) manifestListsIpl_ = true;
     return true;
   }
 
-  void Expect(const ChecksumManifest& manifest, ImageSlot slot, const char* label) {
+  // The slot's manifest label; the updater's as it stands at this moment of the run.
+  const char* LabelOf(ImageSlot slot) const {
+    if (slot != ImageSlot::Updater) return TraitsOf(slot).label;
+    return state_.standardUpdaterLabel ? kStandardUpdaterLabel : kDownloadUpdaterLabel;
+  }
+
+  void Expect(const ChecksumManifest& manifest, ImageSlot slot) {
     std::string& expected = out_.expected[SlotIndex(slot)];
-    expected = manifest.ExpectedFor(label);
+    expected = manifest.ExpectedFor(LabelOf(slot));
     dialog_.SetControlText(TraitsOf(slot).lowerField, expected);
   }
 

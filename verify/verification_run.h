@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 
 #include "verify/control_texts.h"
@@ -37,8 +36,10 @@ enum class SlotVerdict {
   NotFound,     // no file of the slot was digested
 };
 
-// What a run leaves besides its result: the run's own slot texts and each slot's verdict.
+// What a run leaves besides its result: whether it listed the folder, the run's
+// own slot texts and each slot's verdict.
 struct RunOutcome {
+  bool listed = false;    // the working directory could be listed
   bool compared = false;  // false when the run ended (result 1) or was abandoned before comparing
   std::array<std::string, kImageSlotCount> computed;
   std::array<std::string, kImageSlotCount> expected;

@@ -374,6 +374,7 @@ TEST_F(RunTest, ManifestThatCannotBeOpenedEndsTheRunWithOne) {
   Build(kSeparateRelease);
   testing_support::WriterHold writer(dir_.Join("md5cs.txt"));
   EXPECT_EQ(Run(), 1);
+  EXPECT_TRUE(outcome_.listed);
   EXPECT_FALSE(outcome_.compared);
   EXPECT_EQ(dialog_.texts.count(1004), 0u) << "no expected text was read";
 }
@@ -387,6 +388,7 @@ TEST_F(RunTest, ReadOnlyManifestVerifies) {
 TEST_F(RunTest, FolderThatCannotBeListedYieldsOneAndWritesNothing) {
   const VerifyResult result = RunVerification(dialog_, state_, dir_.Join("missing"), nullptr, outcome_);
   EXPECT_EQ(result, 1);
+  EXPECT_FALSE(outcome_.listed);
   EXPECT_TRUE(dialog_.log.empty());
 }
 

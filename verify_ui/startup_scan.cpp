@@ -4,24 +4,10 @@
 #include "platform/directory_listing.h"
 #include "verify/control_ids.h"
 
-namespace {
-
-// The first n characters equal text (n = its length); shorter names never match.
-bool Begins(const std::string& name, const std::string& text) {
-  return name.size() >= text.size() && name.compare(0, text.size(), text) == 0;
-}
-
-// The last characters equal text; shorter names never match.
-bool Ends(const std::string& name, const std::string& text) {
-  return name.size() >= text.size() && name.compare(name.size() - text.size(), text.size(), text) == 0;
-}
-
-}  // namespace
-
 void ScanStartupName(const std::string& name, AuditorState& state) {
-  if (Ends(name, "pfu") || Ends(name, "PFU")) state.verifyMode = 1;
-  if (Begins(name, "ipl") || Begins(name, "IPL")) state.iplPresent = 1;
-  if (Begins(name, "quillbox") || Begins(name, "QUILLBOX")) state.verifyMode = 1;
+  if (name.ends_with("pfu") || name.ends_with("PFU")) state.verifyMode = 1;
+  if (name.starts_with("ipl") || name.starts_with("IPL")) state.iplPresent = 1;
+  if (name.starts_with("quillbox") || name.starts_with("QUILLBOX")) state.verifyMode = 1;
 }
 
 void RunStartupScan(const std::string& dir, AuditorState& state) {
