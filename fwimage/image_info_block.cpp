@@ -1,6 +1,7 @@
 #include "fwimage/image_info_block.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace firmloader {
@@ -9,8 +10,7 @@ static_assert(sizeof(ImageInfoBlock) == kImageInfoBlockSize, "a block is exactly
 
 std::uint32_t ImageInfoBlock::U32(std::size_t offset) const {
   if (offset > bytes.size() - 4) throw std::out_of_range("ImageInfoBlock: field beyond the block");
-  return static_cast<std::uint32_t>(bytes[offset]) | (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) | (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
+  return LittleEndianWord(bytes.data() + offset);
 }
 
 std::string_view ImageInfoBlock::Text(BlockTextField field) const {
@@ -61,6 +61,12 @@ std::size_t AsciiToWide(std::string_view source, std::span<char16_t> destination
   }
   destination[n] = 0;
   return n;
+}
+
+std::u16string VersionText(std::string_view source) {
+  std::array<char16_t, 20> buffer{};
+  const std::size_t n = AsciiToWide(source, buffer);
+  return std::u16string(buffer.data(), n);
 }
 
 }  // namespace firmloader

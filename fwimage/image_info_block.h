@@ -7,11 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace firmloader {
 
 inline constexpr std::size_t kImageInfoBlockSize = 880;
+
+// The little-endian 32-bit word at bytes (the byte order of every word in blocks, image files
+// and package headers).
+inline std::uint32_t LittleEndianWord(const std::uint8_t* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
 
 // A text field: its offset in the block and its width (the bound of every read).
 struct BlockTextField {
@@ -104,5 +112,9 @@ bool IsAcceptedRevision(const ImageInfoBlock& block);
 // writes a terminating 0. At most destination.size() - 1 characters are copied (the rest is
 // cut off). Returns the number of characters copied; 0 means an empty text.
 std::size_t AsciiToWide(std::string_view source, std::span<char16_t> destination);
+
+// A version text (revision, minor, suffix) as FirmLoader shows and compares it: converted by
+// AsciiToWide into a buffer of 20 wide characters, so at most 19 are kept.
+std::u16string VersionText(std::string_view source);
 
 }  // namespace firmloader

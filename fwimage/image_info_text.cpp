@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "fwimage/debug_log.h"
 #include "fwimage/package_validation.h"
+#include "fwimage/wide_text.h"
 
 namespace firmloader {
 
@@ -12,14 +12,6 @@ const std::array<std::u16string_view, 13> kMonthNames = {u"",    u"Jan", u"Feb",
                                                          u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 
 namespace {
-
-// A version component as shown: at most 19 wide characters (the 20-character buffers).
-using Component = std::array<char16_t, 20>;
-
-std::u16string_view Convert(std::string_view text, Component& buffer) {
-  const std::size_t n = AsciiToWide(text, buffer);
-  return std::u16string_view(buffer.data(), n);
-}
 
 // The line texts of one kind.
 struct LineForms {
@@ -48,10 +40,9 @@ constexpr LineForms kOsForms{u"OS: No information\r\n",          u"OS: Not found
 std::u16string CurrentLine(const LineForms& forms, std::uint32_t month, std::int32_t day, std::int32_t year,
                            std::string_view first, std::string_view second, std::string_view third) {
   if (!IsValidMonth(month)) return std::u16string(forms.noInformation);
-  Component a{}, b{}, c{};
-  const std::u16string_view revision = Convert(first, a);
-  const std::u16string_view minor = Convert(second, b);
-  const std::u16string_view suffix = Convert(third, c);
+  const std::u16string revision = VersionText(first);
+  const std::u16string minor = VersionText(second);
+  const std::u16string suffix = VersionText(third);
   const std::u16string_view monthName = kMonthNames[month];
   if (!suffix.empty()) return WideFormat(forms.datedSuffix, {revision, minor, suffix, monthName, day, year});
   return WideFormat(forms.dated, {revision, minor, monthName, day, year});
@@ -60,11 +51,10 @@ std::u16string CurrentLine(const LineForms& forms, std::uint32_t month, std::int
 // A new line: the block's revision, the kind's minor text, and the OS suffix and date.
 std::u16string NewLine(const LineForms& forms, bool found, const ImageInfoBlock& block, std::string_view minorText) {
   if (!found) return std::u16string(forms.notFound);
-  Component a{}, b{}, c{};
-  const std::u16string_view suffix = Convert(block.osSuffix(), c);
-  const std::u16string_view revision = Convert(block.hwRevision(), a);
+  const std::u16string suffix = VersionText(block.osSuffix());
+  const std::u16string revision = VersionText(block.hwRevision());
   if (revision.empty()) return std::u16string(forms.noInformation);
-  const std::u16string_view minor = Convert(minorText, b);
+  const std::u16string minor = VersionText(minorText);
   if (minor.empty()) return std::u16string(forms.noInformation);
   const std::uint32_t month = block.osMonth();
   if (IsValidMonth(month)) {

@@ -1,6 +1,5 @@
 #include "fwimage/image_scan.h"
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -30,11 +29,32 @@ void Report(FirmLoaderContext& ctx, std::u16string_view path, int kind, std::uin
     ctx.observer->OnCandidate(ScanCandidate{std::u16string(path), kind, result, result == CHK_OK});
 }
 
-// The revision text of a block as the gate reads it: at most 19 wide characters.
-std::u16string RevisionText(const ImageInfoBlock& block) {
-  std::array<char16_t, 20> text{};
-  const std::size_t n = AsciiToWide(block.hwRevision(), text);
-  return std::u16string(text.data(), n);
+std::u16string DevicePath(std::u16string_view folder, std::u16string_view name) {
+  return std::u16string(folder) + std::u16string(name);
+}
+
+// Validates every match of search (in folder) with check and reports it; counts the CHK_OK ones
+// and leaves the last counted name in destination. Names whose path does not fit in pathLength
+// wide characters (NUL included) are skipped, never cut short and opened.
+template <typename Check>
+int CountAccepted(FirmLoaderContext& ctx, platform::DeviceFileSearch& search, std::u16string_view folder,
+                  std::size_t pathLength, int kind, WideText260& destination, Check check) {
+  int count = 0;
+  do {
+    const std::u16string& name = search.Name();
+    const std::u16string path = DevicePath(folder, name);
+    if (!Fits(path, pathLength)) {
+      DebugLine(ctx.debug, u"[FirmLoader] |%d| Name '%s' Is Too Long! Skipped.\r\n", {__LINE__, name});
+      continue;
+    }
+    const std::uint8_t result = check(path);
+    Report(ctx, path, kind, result);
+    if (result == CHK_OK) {
+      ++count;
+      SetWideText(destination, name);
+    }
+  } while (search.Next());
+  return count;
 }
 
 bool IsGateRevision(std::u16string_view text) { return text == u"10" || text == u"11"; }
@@ -50,18 +70,11 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
                      ImageInfoBlock& newEbootInfo, ImageInfoBlock& newNkInfo, std::uint32_t& presence) {
   FirmLoaderState& state = ctx.state;
   platform::DebugOutput& log = ctx.debug;
-  std::unique_ptr<platform::DeviceFileSearch> search;
-  bool onCard = false;
+  const bool quiet = (state.OptionFlags & OPTION_QUIET) != 0;
 
-  // Start the search: the card first, then the root.
-  auto searchIn = [&](std::u16string_view path) -> std::unique_ptr<platform::DeviceFileSearch> {
-    if (!Fits(path, kPackagePathLength)) {
-      DebugLine(log, u"[FirmLoader] |%d| Path '%s' Is Too Long!\r\n", {__LINE__, path});
-      return nullptr;
-    }
-    return ctx.files.FindFirst(path);
-  };
-  if ((state.OptionFlags & OPTION_QUIET) != 0) {
+  // What to look for: quiet, the name in pfuFileName; interactive, the package pattern.
+  std::u16string wanted;
+  if (quiet) {
     DebugLine(log, u"[FirmLoader] Find PFU Image(w/ QUIET)\r\n");
     const std::string name = ctx.sharedArgs.PfuFileName();
     if (name.empty()) {
@@ -74,57 +87,47 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
       DebugLine(log, u"[FirmLoader] |%d| Package name '%S' is not a plain file name (%s)!\r\n", {__LINE__, name, why});
       return 0;
     }
-    search = searchIn(WideFormat(u"\\Storage Card\\%S", {name}));
-    if (search) {
-      DebugLine(log, u"[FirmLoader] Found PFU Image in SD\r\n");
-      state.PackageOnCard = 1;
-      onCard = true;
-    } else {
-      search = searchIn(WideFormat(u"\\%S", {name}));
-      if (!search) {
-        DebugLine(log, u"[FirmLoader] Can't not find file\r\n");
-        return 0;
-      }
-      DebugLine(log, u"[FirmLoader] Found PFU Image in FAT\r\n");
-      state.PackageInRoot = 1;
-    }
+    wanted = WideFormat(u"%S", {name});
   } else {
     DebugLine(log, u"[FirmLoader] Find PFU Image(wo/ QUIET)\r\n");
-    const std::u16string_view pattern = kImagePatterns[kPackageKind];
-    search = searchIn(WideFormat(u"\\Storage Card\\%s", {pattern}));
-    if (search) {
-      DebugLine(log, u"[FirmLoader] Found PFU Image in SD\r\n");
-      state.PackageOnCard = 1;
-      onCard = true;
-    } else {
-      const std::u16string rootPath = WideFormat(u"\\%s", {pattern});
-      search = searchIn(rootPath);
-      if (!search) {
+    wanted = kImagePatterns[kPackageKind];
+  }
+
+  // Start the search: the card first, then the root.
+  auto searchIn = [&](std::u16string_view path) -> std::unique_ptr<platform::DeviceFileSearch> {
+    if (!Fits(path, kPackagePathLength)) {
+      DebugLine(log, u"[FirmLoader] |%d| Path '%s' Is Too Long!\r\n", {__LINE__, path});
+      return nullptr;
+    }
+    return ctx.files.FindFirst(path);
+  };
+  std::unique_ptr<platform::DeviceFileSearch> search = searchIn(DevicePath(kStorageCardFolder, wanted));
+  const bool onCard = search != nullptr;
+  if (onCard) {
+    DebugLine(log, u"[FirmLoader] Found PFU Image in SD\r\n");
+    state.PackageOnCard = 1;
+  } else {
+    const std::u16string rootPath = DevicePath(kRootFolder, wanted);
+    search = searchIn(rootPath);
+    if (!search) {
+      if (quiet) {
+        DebugLine(log, u"[FirmLoader] Can't not find file\r\n");
+      } else {
         DebugLine(log, u"[FirmLoader] |%d| FindFirstFile('%s') Failed!(errno=%d)\r\n",
                   {__LINE__, rootPath, ctx.files.LastError()});
-        return 0;
       }
-      DebugLine(log, u"[FirmLoader] Found PFU Image in FAT\r\n");
-      state.PackageInRoot = 1;
+      return 0;
     }
+    DebugLine(log, u"[FirmLoader] Found PFU Image in FAT\r\n");
+    state.PackageInRoot = 1;
   }
 
   // Validate every match; only CHK_OK counts.
-  int count = 0;
-  do {
-    const std::u16string& name = search->Name();
-    const std::u16string path = WideFormat(onCard ? u"\\Storage Card\\%s" : u"\\%s", {name});
-    if (!Fits(path, kPackagePathLength)) {
-      DebugLine(log, u"[FirmLoader] |%d| Name '%s' Is Too Long! Skipped.\r\n", {__LINE__, name});
-      continue;
-    }
-    const std::uint8_t result = CheckPFUImageFile(ctx, path, newSbootInfo, newEbootInfo, newNkInfo, presence);
-    Report(ctx, path, kPackageKind, result);
-    if (result == CHK_OK) {
-      ++count;
-      SetWideText(destination, name);
-    }
-  } while (search->Next());
+  const int count =
+      CountAccepted(ctx, *search, onCard ? kStorageCardFolder : kRootFolder, kPackagePathLength, kPackageKind,
+                    destination, [&](std::u16string_view path) {
+                      return CheckPFUImageFile(ctx, path, newSbootInfo, newEbootInfo, newNkInfo, presence);
+                    });
   search.reset();  // FindClose
 
   DebugLine(log, u"[FirmLoader] FindPFUImageFile: %d\r\n", {count});
@@ -132,10 +135,10 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
 }
 
 int FindImageFile(FirmLoaderContext& ctx, int kind, WideText260& destination, ImageInfoBlock* newInfo,
-                  const ImageInfoBlock* currentInfo, bool validate) {
+                  const ImageInfoBlock* currentInfo) {
   platform::DebugOutput& log = ctx.debug;
   const std::u16string_view pattern = kImagePatterns.at(static_cast<std::size_t>(kind));
-  const std::u16string searchPath = WideFormat(u"\\Storage Card\\%s", {pattern});
+  const std::u16string searchPath = DevicePath(kStorageCardFolder, pattern);
   DebugLine(log, u"[FirmLoader] FindImageFile: %s\r\n", {searchPath});
 
   auto search = ctx.files.FindFirst(searchPath);
@@ -145,23 +148,11 @@ int FindImageFile(FirmLoaderContext& ctx, int kind, WideText260& destination, Im
     return 0;
   }
   int count = 0;
-  if (validate && newInfo != nullptr && currentInfo != nullptr) {
-    do {
-      const std::u16string& name = search->Name();
-      const std::u16string path = WideFormat(u"\\Storage Card\\%s", {name});
-      // The path buffer holds the card folder and at most 37 name characters: longer names
-      // are skipped, never cut short and opened.
-      if (!Fits(path, kImagePathLength)) {
-        DebugLine(log, u"[FirmLoader] |%d| Name '%s' Is Too Long! Skipped.\r\n", {__LINE__, name});
-        continue;
-      }
-      const std::uint8_t result = CheckImageFile(ctx, kind, path, *newInfo, *currentInfo);
-      Report(ctx, path, kind, result);
-      if (result == CHK_OK) {
-        ++count;
-        SetWideText(destination, name);
-      }
-    } while (search->Next());
+  if (newInfo != nullptr && currentInfo != nullptr) {
+    // The path buffer holds the card folder and at most 37 name characters.
+    count = CountAccepted(
+        ctx, *search, kStorageCardFolder, kImagePathLength, kind, destination,
+        [&](std::u16string_view path) { return CheckImageFile(ctx, kind, path, *newInfo, *currentInfo); });
   } else {
     SetWideText(destination, search->Name());  // the first match, not validated, not counted
   }
@@ -188,11 +179,11 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
   bool sbootFound = false, ebootFound = false, nkFound = false;
   if (n > 0) {
     // 4: revision gate over the blocks the package validations left.
-    const std::u16string sb = RevisionText(state.NewSbootInfo);
+    const std::u16string sb = VersionText(state.NewSbootInfo.hwRevision());
     if (sb.empty()) return ERR_FILE_NOTFOUND;
-    const std::u16string eb = RevisionText(state.NewEbootInfo);
+    const std::u16string eb = VersionText(state.NewEbootInfo.hwRevision());
     if (eb.empty()) return ERR_FILE_NOTFOUND;
-    const std::u16string nk = RevisionText(state.NewNkInfo);
+    const std::u16string nk = VersionText(state.NewNkInfo.hwRevision());
     if (nk.empty()) return ERR_FILE_NOTFOUND;
     DebugLine(log, u"[FirmLoader] ScanImage02 : SB[%s], EB[%s], NK[%s]\r\n", {sb, eb, nk});
     if (!IsGateRevision(sb) || !IsGateRevision(eb) || !IsGateRevision(nk)) return ERR_FILE_NOTFOUND;
@@ -200,9 +191,7 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
     // 5: one package or several.
     DebugLine(log, u"[FirmLoader] Found PFU Image!\r\n");
     if (n > 1) {
-      WideText260 model{};
-      SetWideText(model, u"TZ480");
-      SetWideText(state.ErrorText, WideFormat(u"Error: Multiple '%s' image files are not allowed!", {WideView(model)}));
+      SetWideText(state.ErrorText, u"Error: Multiple 'TZ480' image files are not allowed!");
       DebugLine(log, u"[FirmLoader] |%d| ERR_FILE_MULTICOPYES\r\n", {__LINE__});
       return ERR_FILE_MULTICOPYES;
     }
@@ -215,14 +204,17 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
     // 6
     return ERR_FILE_NOTFOUND;
   } else {
-    // 7: separate images on the card, each kind with its fallback name.
+    // 7: separate images on the card, each kind with its fallback name (the next pattern),
+    // whose first match is kept, unvalidated, when no image of the kind counted.
     DebugLine(log, u"[FirmLoader] Could Not Find PFU Image! Normal Update Process!\r\n");
-    const int s = FindImageFile(ctx, 0, state.SbootFile, &state.NewSbootInfo, &state.CurrentImageInfo, true);
-    if (s == 0) FindImageFile(ctx, 1, state.SbootFile, nullptr, nullptr, false);
-    const int e = FindImageFile(ctx, 2, state.EbootFile, &state.NewEbootInfo, &state.CurrentImageInfo, true);
-    if (e == 0) FindImageFile(ctx, 3, state.EbootFile, nullptr, nullptr, false);
-    const int k = FindImageFile(ctx, 6, state.NkFile, &state.NewNkInfo, &state.CurrentImageInfo, true);
-    if (k == 0) FindImageFile(ctx, 7, state.NkFile, nullptr, nullptr, false);
+    auto findKind = [&](int kind, WideText260& file, ImageInfoBlock& newInfo) {
+      const int count = FindImageFile(ctx, kind, file, &newInfo, &state.CurrentImageInfo);
+      if (count == 0) FindImageFile(ctx, kind + 1, file, nullptr, nullptr);
+      return count;
+    };
+    const int s = findKind(IMAGE_TYPE_SBOOT, state.SbootFile, state.NewSbootInfo);
+    const int e = findKind(IMAGE_TYPE_EBOOT, state.EbootFile, state.NewEbootInfo);
+    const int k = findKind(IMAGE_TYPE_FLASHIMAGE, state.NkFile, state.NewNkInfo);
     DebugLine(log, u"[FirmLoader] ScanImage: SBOOT=%d, EBOOT=%d, NK=%d\r\n", {s, e, k});
     if (s == 0 && e == 0 && k == 0) {
       DebugLine(log, u"[FirmLoader] |%d| Could Not Find Image!\r\n", {__LINE__});

@@ -43,12 +43,11 @@ ScanOutcome CombinationOutcome(bool sbootFound, bool ebootFound, bool nkFound);
 int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfoBlock& newSbootInfo,
                      ImageInfoBlock& newEbootInfo, ImageInfoBlock& newNkInfo, std::uint32_t& presence);
 
-// Searches the card for the pattern of kind. With validate, validates every match with
-// CheckImageFile (newInfo and currentInfo must then be given), counts the CHK_OK ones and
-// leaves the last counted name in destination; without, leaves the first match's name and
-// returns 0.
+// Searches the card for the pattern of kind. Given newInfo and currentInfo, validates every
+// match with CheckImageFile, counts the CHK_OK ones and leaves the last counted name in
+// destination; given null, leaves the first match's name and returns 0.
 int FindImageFile(FirmLoaderContext& ctx, int kind, WideText260& destination, ImageInfoBlock* newInfo,
-                  const ImageInfoBlock* currentInfo, bool validate);
+                  const ImageInfoBlock* currentInfo);
 
 // The scan: package search, then (interactive, no counted package) SBOOT, EBOOT and NK images;
 // multiple-copy and revision checks and the combination decision. Leaves its findings in ctx.state.

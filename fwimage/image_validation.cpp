@@ -19,8 +19,7 @@ std::uint32_t ReadWord(platform::DeviceFile& file) {
   std::array<std::uint8_t, 4> raw{};
   std::uint32_t got = 0;
   file.Read(raw.data(), 4, got);  // the success of these reads is not tested
-  return static_cast<std::uint32_t>(raw[0]) | (static_cast<std::uint32_t>(raw[1]) << 8) |
-         (static_cast<std::uint32_t>(raw[2]) << 16) | (static_cast<std::uint32_t>(raw[3]) << 24);
+  return LittleEndianWord(raw.data());
 }
 
 }  // namespace

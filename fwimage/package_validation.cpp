@@ -1,5 +1,6 @@
 #include "fwimage/package_validation.h"
 
+#include <algorithm>
 #include <array>
 
 #include "fwimage/debug_log.h"
@@ -8,11 +9,11 @@
 namespace firmloader {
 namespace {
 
-std::uint32_t HeaderWord(const std::array<std::uint8_t, kPackageHeaderSize>& header, std::size_t offset) {
-  return static_cast<std::uint32_t>(header.at(offset)) | (static_cast<std::uint32_t>(header.at(offset + 1)) << 8) |
-         (static_cast<std::uint32_t>(header.at(offset + 2)) << 16) |
-         (static_cast<std::uint32_t>(header.at(offset + 3)) << 24);
-}
+static_assert(package_layout::kNkOffset + 4 <= kPackageHeaderSize, "every part offset lies inside the header");
+
+// Every presence bit: what a header read starts from, before absent parts are cleared.
+constexpr std::uint32_t kAllPresent = PRESENT_SBOOT | PRESENT_EBOOT | PRESENT_UNUSED | PRESENT_NK;
+static_assert(kAllPresent == 15);
 
 // One of the package's three parts.
 struct Part {
@@ -36,7 +37,7 @@ std::uint8_t CheckPFUImageFile(FirmLoaderContext& ctx, std::u16string_view path,
               {__LINE__, path, ctx.files.LastError()});
     return CHK_ACCESS;
   }
-  if ((state.OptionFlags & OPTION_QUIET) != 0) presence = 15;
+  if ((state.OptionFlags & OPTION_QUIET) != 0) presence = kAllPresent;
 
   // Header: cleared, then read; bytes a short file does not deliver stay zero.
   state.PackageHeader.fill(0);
@@ -45,14 +46,14 @@ std::uint8_t CheckPFUImageFile(FirmLoaderContext& ctx, std::u16string_view path,
     DebugLine(log, u"[FirmLoader] |%d| ReadFile() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
     return CHK_ACCESS;
   }
-  presence = 15;
+  presence = kAllPresent;
 
   // Parts in the order SBOOT, EBOOT, NK: each present part's block is read and its magic tested.
   std::array<Part, 3> parts = {Part{package_layout::kSbootOffset, u"SBOOT", PRESENT_SBOOT, newSbootInfo},
                                Part{package_layout::kEbootOffset, u"EBOOT", PRESENT_EBOOT, newEbootInfo},
                                Part{package_layout::kNkOffset, u"OS", PRESENT_NK, newNkInfo}};
   for (Part& part : parts) {
-    const std::uint32_t offset = HeaderWord(state.PackageHeader, part.headerOffset);
+    const std::uint32_t offset = LittleEndianWord(state.PackageHeader.data() + part.headerOffset);
     if (offset == 0) {
       DebugLine(log, u"[FirmLoader] |%d| %s Is Not Exist!\r\n", {__LINE__, part.name});
       presence &= ~part.presentBit;
@@ -78,22 +79,16 @@ std::uint8_t CheckPFUImageFile(FirmLoaderContext& ctx, std::u16string_view path,
 
   // Panel rule on the blocks this package holds (a block left by an earlier candidate, or
   // zeros, must not decide about this package).
-  if (ctx.sharedArgs.NewLcdPanel() == 1) {
-    bool failed = false;
-    for (const Part& part : parts) {
-      if (part.present && IsNewLcdCompatible(part.block) == 0) {
-        failed = true;
-        break;
-      }
-    }
-    if (failed) {
-      bool revision11 = false;
-      for (auto it = parts.rbegin(); it != parts.rend(); ++it) {  // NK, EBOOT, SBOOT
-        if (it->present && it->block.Number(block_layout::kHwRevision) == 11) revision11 = true;
-      }
-      SetWideText(state.ErrorText, revision11 ? kNewLcdMessage11 : kNewLcdMessage10);
-      return CHK_NEWLCD;
-    }
+  const auto anyHeldBlock = [&](auto test) {
+    return std::any_of(parts.begin(), parts.end(), [&](const Part& part) { return part.present && test(part.block); });
+  };
+  if (ctx.sharedArgs.NewLcdPanel() == 1 &&
+      anyHeldBlock([](const ImageInfoBlock& block) { return IsNewLcdCompatible(block) == 0; })) {
+    // The revision-11 text when any of these blocks is of revision 11.
+    const bool revision11 =
+        anyHeldBlock([](const ImageInfoBlock& block) { return block.Number(block_layout::kHwRevision) == 11; });
+    SetWideText(state.ErrorText, revision11 ? kNewLcdMessage11 : kNewLcdMessage10);
+    return CHK_NEWLCD;
   }
   return CHK_OK;
 }

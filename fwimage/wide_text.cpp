@@ -33,6 +33,15 @@ std::u16string Decimal(std::int32_t value) {
   return digits;
 }
 
+// Each byte of an 8-bit text as the wide character of the same value (the ANSI conversion
+// of the Latin range).
+std::u16string Widen(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return out;
+}
+
 std::u16string Hex(std::uint32_t value) {
   std::u16string digits;
   do {
@@ -77,13 +86,9 @@ std::u16string WideFormat(std::u16string_view format, std::initializer_list<Form
       case u's':
         AppendPadded(out, take(FormatArg::Type::wide).wide(), width, false);
         break;
-      case u'S': {
-        std::u16string wide;
-        for (char c : take(FormatArg::Type::narrow).narrow())
-          wide += static_cast<char16_t>(static_cast<unsigned char>(c));
-        AppendPadded(out, wide, width, false);
+      case u'S':
+        AppendPadded(out, Widen(take(FormatArg::Type::narrow).narrow()), width, false);
         break;
-      }
       case u'd':
         AppendPadded(out, Decimal(take(FormatArg::Type::integer).value()), width, zeroPad);
         break;
@@ -95,13 +100,6 @@ std::u16string WideFormat(std::u16string_view format, std::initializer_list<Form
     }
   }
   if (next != args.end()) throw std::invalid_argument("WideFormat: too many arguments");
-  return out;
-}
-
-std::u16string Widen(std::string_view ascii) {
-  std::u16string out;
-  out.reserve(ascii.size());
-  for (char c : ascii) out += static_cast<char16_t>(static_cast<unsigned char>(c));
   return out;
 }
 

@@ -67,7 +67,4 @@ class FormatArg {
 // A conversion whose argument is missing or of the wrong type throws std::invalid_argument.
 std::u16string WideFormat(std::u16string_view format, std::initializer_list<FormatArg> args);
 
-// Wide form of a 7-bit text literal (for tests and messages).
-std::u16string Widen(std::string_view ascii);
-
 }  // namespace firmloader

@@ -6,19 +6,9 @@ in this order: 32x32 with 16 colours, 32x32 with 2 colours, 16x16 with 16 colour
 Usage: tools/make_firmloader_icon.py [OUTPUT]   (default updater/res/FirmLoader.ico)
 Only the standard library is used; the output is byte-for-byte reproducible.
 """
-import struct
 import sys
 
-# The 16 colours of the standard VGA palette, as (red, green, blue).
-PALETTE16 = [
-    (0x00, 0x00, 0x00), (0x80, 0x00, 0x00), (0x00, 0x80, 0x00), (0x80, 0x80, 0x00),
-    (0x00, 0x00, 0x80), (0x80, 0x00, 0x80), (0x00, 0x80, 0x80), (0xC0, 0xC0, 0xC0),
-    (0x80, 0x80, 0x80), (0xFF, 0x00, 0x00), (0x00, 0xFF, 0x00), (0xFF, 0xFF, 0x00),
-    (0x00, 0x00, 0xFF), (0xFF, 0x00, 0xFF), (0x00, 0xFF, 0xFF), (0xFF, 0xFF, 0xFF),
-]
-PALETTE2 = [(0x00, 0x00, 0x00), (0xFF, 0xFF, 0xFF)]
-BLACK, GREEN, OLIVE, NAVY, GRAY, SILVER, LIME, YELLOW, BLUE, WHITE = 0, 2, 3, 4, 8, 7, 10, 11, 12, 15
-TRANSPARENT = None
+from icon_file import BLACK, BLUE, GREEN, LIME, NAVY, OLIVE, PALETTE2, PALETTE16, TRANSPARENT, YELLOW, dib, render, write
 
 # The card, in the unit square (y downwards): a rectangle with its upper right corner cut off.
 CARD_LEFT, CARD_TOP, CARD_RIGHT, CARD_BOTTOM, CARD_CUT = 0.16, 0.04, 0.84, 0.96, 0.20
@@ -77,60 +67,17 @@ def pixel2(x, y, px):
     return 1
 
 
-def render(size, paint):
-    """Rows of colour indexes (None = transparent), top row first, sampled at pixel centres."""
-    px = 1.0 / size
-    return [[paint((col + 0.5) * px, (row + 0.5) * px, px) for col in range(size)] for row in range(size)]
-
-
-def pack_rows(rows, bits):
-    """Bottom-up DIB rows of `bits` per pixel, each padded to 4 bytes."""
-    out = b""
-    for row in reversed(rows):
-        value, nbits, data = 0, 0, bytearray()
-        for v in row:
-            value = (value << bits) | v
-            nbits += bits
-            if nbits == 8:
-                data.append(value)
-                value, nbits = 0, 0
-        if nbits:
-            data.append(value << (8 - nbits))
-        while len(data) % 4:
-            data.append(0)
-        out += bytes(data)
-    return out
-
-
-def dib(rows, palette, bits):
-    """One icon image: BITMAPINFOHEADER, palette, colour bits, AND mask (1 = transparent)."""
-    size = len(rows)
-    colours = pack_rows([[0 if v is None else v for v in row] for row in rows], bits)
-    mask = pack_rows([[1 if v is None else 0 for v in row] for row in rows], 1)
-    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, bits, 0, len(colours) + len(mask), 0, 0, 0, 0)
-    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in palette)
-    return header + table + colours + mask
-
-
-def icon():
-    images = [
+def icon_images():
+    return [
         (32, 16, dib(render(32, pixel16), PALETTE16, 4)),
         (32, 2, dib(render(32, pixel2), PALETTE2, 1)),
         (16, 16, dib(render(16, pixel16), PALETTE16, 4)),
     ]
-    out = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for size, colours, data in images:
-        bits = 4 if colours == 16 else 1
-        out += struct.pack("<BBBBHHII", size, size, colours, 0, 1, bits, len(data), offset)
-        offset += len(data)
-    return out + b"".join(data for _, _, data in images)
 
 
 def main():
     path = sys.argv[1] if len(sys.argv) > 1 else "updater/res/FirmLoader.ico"
-    with open(path, "wb") as f:
-        f.write(icon())
+    write(path, icon_images())
 
 
 if __name__ == "__main__":

@@ -6,18 +6,9 @@ Usage: tools/make_icon.py [OUTPUT]   (default verify_ui/res/Image_Auditor.ico)
 Only the standard library is used; the output is byte-for-byte reproducible.
 """
 import math
-import struct
 import sys
 
-# The 16 colours of the standard VGA palette, as (red, green, blue).
-PALETTE = [
-    (0x00, 0x00, 0x00), (0x80, 0x00, 0x00), (0x00, 0x80, 0x00), (0x80, 0x80, 0x00),
-    (0x00, 0x00, 0x80), (0x80, 0x00, 0x80), (0x00, 0x80, 0x80), (0xC0, 0xC0, 0xC0),
-    (0x80, 0x80, 0x80), (0xFF, 0x00, 0x00), (0x00, 0xFF, 0x00), (0xFF, 0xFF, 0x00),
-    (0x00, 0x00, 0xFF), (0xFF, 0x00, 0xFF), (0x00, 0xFF, 0xFF), (0xFF, 0xFF, 0xFF),
-]
-BLACK, MAROON, NAVY, GRAY, RED, YELLOW, SILVER, WHITE = 0, 1, 4, 8, 9, 11, 7, 15
-TRANSPARENT = None
+from icon_file import BLACK, GRAY, MAROON, NAVY, PALETTE16, RED, SILVER, TRANSPARENT, WHITE, YELLOW, dib, render, write
 
 
 def pixel(x, y, px):
@@ -60,43 +51,14 @@ def pixel(x, y, px):
     return TRANSPARENT
 
 
-def image(size):
-    """The 4-bit colour bitmap and its 1-bit mask of one icon image (BMP layout)."""
-    grid = [[pixel((i + 0.5) / size, (j + 0.5) / size, 1.0 / size) for i in range(size)] for j in range(size)]
-    header = struct.pack('<IiiHHIIiiII', 40, size, 2 * size, 1, 4, 0, 0, 0, 0, 16, 0)
-    palette = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in PALETTE)
-    xor_stride = ((size * 4 + 31) // 32) * 4
-    and_stride = ((size + 31) // 32) * 4
-    xor = bytearray()
-    mask = bytearray()
-    for row in reversed(grid):  # bottom-up rows
-        line = bytearray(xor_stride)
-        bits = bytearray(and_stride)
-        for i, c in enumerate(row):
-            index = 0 if c is TRANSPARENT else c
-            line[i // 2] |= index << (4 if i % 2 == 0 else 0)
-            if c is TRANSPARENT:
-                bits[i // 8] |= 0x80 >> (i % 8)
-        xor += line
-        mask += bits
-    return header + palette + bytes(xor) + bytes(mask)
-
-
-def icon_file(sizes):
-    """An .ico file holding one 16-colour image per size."""
-    images = [image(s) for s in sizes]
-    out = struct.pack('<HHH', 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for size, data in zip(sizes, images):
-        out += struct.pack('<BBBBHHII', size, size, 16, 0, 1, 4, len(data), offset)
-        offset += len(data)
-    return out + b''.join(images)
+def icon_images(sizes):
+    """One 16-colour image per size; the headers name the 16 colours used and leave the image size 0."""
+    return [(size, 16, dib(render(size, pixel), PALETTE16, 4, record_image_size=False, colours_used=16)) for size in sizes]
 
 
 def main():
     path = sys.argv[1] if len(sys.argv) > 1 else 'verify_ui/res/Image_Auditor.ico'
-    with open(path, 'wb') as f:
-        f.write(icon_file([32, 16]))
+    write(path, icon_images([32, 16]))
 
 
 if __name__ == '__main__':

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iomanip>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -84,6 +83,10 @@ struct Options {
   std::vector<std::string> positional;
   std::map<std::string, std::string> values;
   bool Has(const std::string& name) const { return values.count(name) != 0; }
+  // The value of option name as an unsigned 32-bit number.
+  std::uint32_t Number32(const std::string& name) const {
+    return static_cast<std::uint32_t>(ParseNumber(name, values.at(name), 0xFFFFFFFFu));
+  }
 };
 
 Options ParseOptions(const std::vector<std::string>& args, std::size_t first, const std::vector<std::string>& flags,
@@ -118,13 +121,10 @@ int BuildImageCommand(ImageType type, const std::vector<std::string>& args, std:
 
   ImageRecipe recipe;
   recipe.type = type;
-  auto num32 = [&](const char* name) {
-    return static_cast<std::uint32_t>(ParseNumber(name, o.values.at(name), 0xFFFFFFFFu));
-  };
-  if (o.Has("--size")) recipe.size = num32("--size");
-  if (o.Has("--signature")) recipe.romSignature = num32("--signature");
-  if (o.Has("--toc-address")) recipe.tocAddress = num32("--toc-address");
-  if (o.Has("--toc-offset")) recipe.tocOffset = num32("--toc-offset");
+  if (o.Has("--size")) recipe.size = o.Number32("--size");
+  if (o.Has("--signature")) recipe.romSignature = o.Number32("--signature");
+  if (o.Has("--toc-address")) recipe.tocAddress = o.Number32("--toc-address");
+  if (o.Has("--toc-offset")) recipe.tocOffset = o.Number32("--toc-offset");
   recipe.writeBlock = !o.Has("--no-block");
   BlockFields& f = recipe.block;
   const std::map<std::string, std::string*> texts = {
@@ -148,7 +148,7 @@ int BuildImageCommand(ImageType type, const std::vector<std::string>& args, std:
   const std::map<std::string, std::uint32_t*> months = {
       {"--os-month", &f.osMonth}, {"--eboot-month", &f.ebootMonth}, {"--sboot-month", &f.sbootMonth}};
   for (const auto& [name, field] : months) {
-    if (o.Has(name)) *field = num32(name.c_str());
+    if (o.Has(name)) *field = o.Number32(name);
   }
 
   FileImage image;
@@ -170,13 +170,10 @@ int BuildPackageCommand(const std::vector<std::string>& args, std::ostream& out)
   if (o.Has("--sboot")) recipe.sboot = ReadFile(o.values.at("--sboot"));
   if (o.Has("--eboot")) recipe.eboot = ReadFile(o.values.at("--eboot"));
   if (o.Has("--nk")) recipe.nk = ReadFile(o.values.at("--nk"));
-  auto num32 = [&](const char* name) {
-    return static_cast<std::uint32_t>(ParseNumber(name, o.values.at(name), 0xFFFFFFFFu));
-  };
-  if (o.Has("--sboot-offset")) recipe.sbootOffset = num32("--sboot-offset");
-  if (o.Has("--eboot-offset")) recipe.ebootOffset = num32("--eboot-offset");
-  if (o.Has("--nk-offset")) recipe.nkOffset = num32("--nk-offset");
-  if (o.Has("--length")) recipe.length = ParseNumber("--length", o.values.at("--length"), 0xFFFFFFFFu);
+  if (o.Has("--sboot-offset")) recipe.sbootOffset = o.Number32("--sboot-offset");
+  if (o.Has("--eboot-offset")) recipe.ebootOffset = o.Number32("--eboot-offset");
+  if (o.Has("--nk-offset")) recipe.nkOffset = o.Number32("--nk-offset");
+  if (o.Has("--length")) recipe.length = o.Number32("--length");
   const FileImage package = BuildPackage(recipe);
   WriteFile(o.positional[0], package);
   const PartPlacement at = PlaceParts(recipe);
