@@ -1,6 +1,7 @@
 #include "platform/debug_output.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace platform {
 
@@ -42,33 +43,24 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 bool FromUtf8(std::string_view text, std::u16string& out) {
+  // The lead bytes of sequences of 1 to 4 bytes (their index is the number of bytes that
+  // follow): the bits that mark them and the smallest value each length may carry.
+  struct Lead {
+    unsigned char mask, marker;
+    char32_t minimum;
+  };
+  static constexpr Lead kLeads[] = {{0x80, 0x00, 0}, {0xE0, 0xC0, 0x80}, {0xF0, 0xE0, 0x800}, {0xF8, 0xF0, 0x10000}};
+
   std::u16string result;
   result.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     const auto b0 = static_cast<unsigned char>(text[i]);
-    char32_t c;
-    std::size_t extra;
-    char32_t minimum;
-    if (b0 < 0x80) {
-      c = b0;
-      extra = 0;
-      minimum = 0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-      c = b0 & 0x1F;
-      extra = 1;
-      minimum = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      c = b0 & 0x0F;
-      extra = 2;
-      minimum = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      c = b0 & 0x07;
-      extra = 3;
-      minimum = 0x10000;
-    } else {
-      return false;
-    }
+    std::size_t extra = 0;
+    while (extra < std::size(kLeads) && (b0 & kLeads[extra].mask) != kLeads[extra].marker) ++extra;
+    if (extra == std::size(kLeads)) return false;
+    const char32_t minimum = kLeads[extra].minimum;
+    char32_t c = b0 & static_cast<unsigned char>(~kLeads[extra].mask);
     if (i + extra >= text.size()) return false;  // sequence cut off
     for (std::size_t k = 1; k <= extra; ++k) {
       const auto b = static_cast<unsigned char>(text[i + k]);

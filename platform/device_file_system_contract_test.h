@@ -1,7 +1,7 @@
 // Behaviour every device file system shares, as typed tests: each
 // implementation instantiates them with a traits type that names the file
 // system class, builds one over a card folder and a root folder, and gives the
-// last-error code of a negative seek.
+// last-error codes of a negative seek and of the opens it refuses.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -85,6 +85,31 @@ TYPED_TEST_P(DeviceFileSystemTest, SeekAndReadLikeTheDevice) {
   EXPECT_EQ(this->files.LastError(), TypeParam::kNegativeSeekError);
 }
 
+TYPED_TEST_P(DeviceFileSystemTest, RefusesWhatTheDeviceCannotOpen) {
+  this->temp.Write("storage_card/NK.OUT", "x");
+  this->temp.Write("secret", "outside");
+  this->temp.MakeDir("storage_card/TZ1.PFU");
+  struct Case {
+    std::u16string_view path;
+    std::uint32_t error;
+  };
+  const Case cases[] = {
+      {u"\\Storage Card\\MISSING.OUT", TypeParam::kMissingFileError},
+      {u"\\Storage Card\\TZ1.PFU", TypeParam::kOpenFolderError},
+      {u"\\Storage Card\\..\\secret", TypeParam::kInvalidPathError},
+      {u"\\Storage Card\\..\\..\\secret", TypeParam::kInvalidPathError},
+      {u"\\..\\secret", TypeParam::kInvalidPathError},
+      {u"NK.OUT", TypeParam::kInvalidPathError},
+      {u"\\Storage Card\\a/b", TypeParam::kInvalidPathError},
+      {u"\\Storage Card\\\\NK.OUT", TypeParam::kInvalidPathError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    EXPECT_EQ(this->files.Open(c.path), nullptr);
+    EXPECT_EQ(this->files.LastError(), c.error);
+  }
+}
+
 TYPED_TEST_P(DeviceFileSystemTest, FailedSearches) {
   this->temp.Write("storage_card/NK.OUT", "");
   struct Case {
@@ -106,6 +131,7 @@ TYPED_TEST_P(DeviceFileSystemTest, FailedSearches) {
   }
 }
 
-REGISTER_TYPED_TEST_SUITE_P(DeviceFileSystemTest, MapsTheCardAndTheRoot, SeekAndReadLikeTheDevice, FailedSearches);
+REGISTER_TYPED_TEST_SUITE_P(DeviceFileSystemTest, MapsTheCardAndTheRoot, SeekAndReadLikeTheDevice,
+                            RefusesWhatTheDeviceCannotOpen, FailedSearches);
 
 }  // namespace platform

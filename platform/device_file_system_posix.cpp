@@ -101,12 +101,8 @@ std::unique_ptr<DeviceFile> PosixDeviceFileSystem::Open(std::u16string_view devi
 std::unique_ptr<DeviceFileSearch> PosixDeviceFileSystem::FindFirst(std::u16string_view pathPattern) {
   std::u16string_view folderPath;
   std::u16string_view pattern;
-  if (!SplitSearchPath(pathPattern, folderPath, pattern)) {
-    lastError_ = kErrorInvalidName;
-    return nullptr;
-  }
   std::filesystem::path host;
-  if (!HostPath(folderPath, host)) {
+  if (!SplitSearchPath(pathPattern, folderPath, pattern) || !HostPath(folderPath, host)) {
     lastError_ = kErrorInvalidName;
     return nullptr;
   }

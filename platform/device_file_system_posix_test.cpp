@@ -32,35 +32,14 @@ TEST(DeviceNameMatchesTest, PatternsAsTheDeviceMatchesThem) {
 struct PosixTraits {
   using FileSystem = PosixDeviceFileSystem;
   static constexpr std::uint32_t kNegativeSeekError = EINVAL;
+  static constexpr std::uint32_t kMissingFileError = ENOENT;
+  static constexpr std::uint32_t kOpenFolderError = EISDIR;
+  static constexpr std::uint32_t kInvalidPathError = EINVAL;
   static FileSystem Make(const std::string& card, const std::string& root) { return FileSystem(card, root); }
 };
 INSTANTIATE_TYPED_TEST_SUITE_P(Posix, DeviceFileSystemTest, PosixTraits);
 
 using PosixDeviceFileSystemTest = DeviceFileSystemTest<PosixTraits>;
-
-TEST_F(PosixDeviceFileSystemTest, RefusesWhatTheDeviceCannotOpen) {
-  temp.Write("storage_card/NK.OUT", "x");
-  temp.Write("secret", "outside");
-  temp.MakeDir("storage_card/TZ1.PFU");
-  struct Case {
-    std::u16string_view path;
-    std::uint32_t error;
-  };
-  const Case cases[] = {
-      {u"\\Storage Card\\MISSING.OUT", ENOENT},
-      {u"\\Storage Card\\..\\..\\secret", EINVAL},
-      {u"\\..\\secret", EINVAL},
-      {u"NK.OUT", EINVAL},
-      {u"\\Storage Card\\a/b", EINVAL},
-      {u"\\Storage Card\\TZ1.PFU", EISDIR},
-      {u"\\Storage Card\\\\NK.OUT", EINVAL},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.path));
-    EXPECT_EQ(files.Open(c.path), nullptr);
-    EXPECT_EQ(files.LastError(), c.error);
-  }
-}
 
 TEST_F(PosixDeviceFileSystemTest, SearchMatchesBareNamesInOrder) {
   for (const char* name : {"TZ2.PFU", "tz1.pfu", "TZ10.PFU", "TZ.PFU.txt", "NK.OUT"})

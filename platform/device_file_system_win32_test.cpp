@@ -21,6 +21,9 @@ std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), t
 struct Win32Traits {
   using FileSystem = Win32DeviceFileSystem;
   static constexpr std::uint32_t kNegativeSeekError = ERROR_NEGATIVE_SEEK;
+  static constexpr std::uint32_t kMissingFileError = ERROR_FILE_NOT_FOUND;
+  static constexpr std::uint32_t kOpenFolderError = ERROR_ACCESS_DENIED;
+  static constexpr std::uint32_t kInvalidPathError = kErrorInvalidName;
   static FileSystem Make(const std::string& card, const std::string& root) {
     return FileSystem(Wide(card), Wide(root) + L"\\");
   }
@@ -36,25 +39,17 @@ TEST_F(Win32DeviceFileSystemTest, NamesAreCaseInsensitiveOnTheCard) {
   EXPECT_EQ(file->Length(), 4u);
 }
 
-TEST_F(Win32DeviceFileSystemTest, RefusesWhatTheDeviceCannotOpen) {
+// Refusals beyond those every device file system shares: a missing folder, and ':' (drives and streams).
+TEST_F(Win32DeviceFileSystemTest, RefusesMissingFoldersDrivesAndStreams) {
   temp.Write("storage_card/NK.OUT", "x");
-  temp.Write("secret", "outside");
-  temp.MakeDir("storage_card/TZ1.PFU");
   struct Case {
     std::u16string_view path;
     std::uint32_t error;
   };
   const Case cases[] = {
-      {u"\\Storage Card\\MISSING.OUT", ERROR_FILE_NOT_FOUND},
       {u"\\Storage Card\\Missing\\NK.OUT", ERROR_PATH_NOT_FOUND},
-      {u"\\Storage Card\\TZ1.PFU", ERROR_ACCESS_DENIED},  // a folder
-      {u"\\Storage Card\\..\\secret", kErrorInvalidName},
-      {u"\\..\\secret", kErrorInvalidName},
-      {u"NK.OUT", kErrorInvalidName},
-      {u"\\Storage Card\\a/b", kErrorInvalidName},
       {u"\\Storage Card\\NK.OUT:stream", kErrorInvalidName},
       {u"\\C:\\NK.OUT", kErrorInvalidName},
-      {u"\\Storage Card\\\\NK.OUT", kErrorInvalidName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.path));

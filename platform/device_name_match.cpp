@@ -29,4 +29,12 @@ bool DeviceNameMatches(std::u16string_view pattern, std::u16string_view name) {
   return p == pattern.size();
 }
 
+bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace platform

@@ -8,18 +8,6 @@ namespace {
 
 constexpr std::u16string_view kCardPrefix = u"\\Storage Card";
 
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i];
-    char16_t y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool SplitDevicePath(std::u16string_view devicePath, std::u16string_view forbidden, DevicePathParts& parts) {

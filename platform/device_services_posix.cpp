@@ -25,8 +25,10 @@ using simulated::kErrorNotSupported;
 }  // namespace
 
 struct SimulatedDeviceServices::Impl {
+  Impl(const std::string& folder, std::uint32_t& lastError) : folder(folder), lastError(lastError) {}
+
   std::string folder;
-  std::uint32_t lastError = 0;
+  std::uint32_t& lastError;  // the services' last error
   struct Mapping {
     void* address;
     std::size_t size;
@@ -35,30 +37,16 @@ struct SimulatedDeviceServices::Impl {
   std::map<DeviceHandle, int> handles;  // open "MIS1:" handles and their descriptors
   DeviceHandle nextHandle = 0x100;
 
-  std::string PathOf(const char* name) const { return folder + "/" + name; }
-
-  // Appends one line to power.log; false (with the last error) when it cannot.
-  bool AppendPowerLog(const std::string& line) {
-    const int fd = ::open(PathOf(kSimPowerLogFile).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      lastError = static_cast<std::uint32_t>(errno);
-      return false;
-    }
-    const std::string text = line + "\n";
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    const int savedErrno = errno;
-    ::close(fd);
-    if (written != static_cast<ssize_t>(text.size())) {
-      lastError = written < 0 ? static_cast<std::uint32_t>(savedErrno) : kErrorGenFailure;
-      return false;
-    }
-    return true;
+  // Opens name in the device folder (a file O_CREAT makes gets mode 0644); -1, with the last error, when it cannot.
+  int Open(const char* name, int flags) {
+    const int fd = ::open((folder + "/" + name).c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) lastError = static_cast<std::uint32_t>(errno);
+    return fd;
   }
 };
 
-SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder) : impl_(std::make_unique<Impl>()) {
-  impl_->folder = folder;
-}
+SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder)
+    : impl_(std::make_unique<Impl>(folder, lastError_)) {}
 
 SimulatedDeviceServices::~SimulatedDeviceServices() {
   for (const auto& m : impl_->mappings) ::munmap(m.address, m.size);
@@ -67,17 +55,14 @@ SimulatedDeviceServices::~SimulatedDeviceServices() {
 
 void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool /*cacheEnable*/) {
   if (physicalAddress != kSimSharedArgsPhysicalAddress || size == 0) {
-    impl_->lastError = kErrorInvalidParameter;
+    lastError_ = kErrorInvalidParameter;
     return nullptr;
   }
-  const int fd = ::open(impl_->PathOf(kSimSharedArgsFile).c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    impl_->lastError = static_cast<std::uint32_t>(errno);
-    return nullptr;
-  }
+  const int fd = impl_->Open(kSimSharedArgsFile, O_RDWR);
+  if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(size)) {
-    impl_->lastError = kErrorInvalidParameter;
+    lastError_ = kErrorInvalidParameter;
     ::close(fd);
     return nullptr;
   }
@@ -85,7 +70,7 @@ void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::
   const int savedErrno = errno;
   ::close(fd);  // the mapping keeps the file
   if (address == MAP_FAILED) {
-    impl_->lastError = static_cast<std::uint32_t>(savedErrno);
+    lastError_ = static_cast<std::uint32_t>(savedErrno);
     return nullptr;
   }
   impl_->mappings.push_back({address, size});
@@ -95,14 +80,11 @@ void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::
 DeviceHandle SimulatedDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t /*access*/,
                                                        std::uint32_t /*shareMode*/, std::uint32_t /*creation*/) {
   if (!simulated::IsMis1DeviceName(name)) {
-    impl_->lastError = ENOENT;
+    lastError_ = ENOENT;
     return kInvalidDeviceHandle;
   }
-  const int fd = ::open(impl_->PathOf(kSimMis1File).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    impl_->lastError = static_cast<std::uint32_t>(errno);
-    return kInvalidDeviceHandle;
-  }
+  const int fd = impl_->Open(kSimMis1File, O_RDONLY);
+  if (fd < 0) return kInvalidDeviceHandle;
   const DeviceHandle handle = impl_->nextHandle++;
   impl_->handles.emplace(handle, fd);
   return handle;
@@ -112,16 +94,16 @@ bool SimulatedDeviceServices::DeviceIoControl(DeviceHandle handle, std::uint32_t
                                               std::uint32_t /*inSize*/, void* out, std::uint32_t outSize) {
   const auto it = impl_->handles.find(handle);
   if (it == impl_->handles.end()) {
-    impl_->lastError = kErrorInvalidHandle;
+    lastError_ = kErrorInvalidHandle;
     return false;
   }
   if (code != kIoctlMisSysinfoRequest) {
-    impl_->lastError = kErrorNotSupported;
+    lastError_ = kErrorNotSupported;
     return false;
   }
   struct stat st {};
   if (::fstat(it->second, &st) != 0 || st.st_size != static_cast<off_t>(outSize) || out == nullptr) {
-    impl_->lastError = kErrorInvalidParameter;
+    lastError_ = kErrorInvalidParameter;
     return false;
   }
   // Read the whole answer first, so a failed request leaves the caller's buffer alone.
@@ -131,7 +113,7 @@ bool SimulatedDeviceServices::DeviceIoControl(DeviceHandle handle, std::uint32_t
     const ssize_t n = ::pread(it->second, answer.data() + done, answer.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      impl_->lastError = n < 0 ? static_cast<std::uint32_t>(errno) : kErrorGenFailure;
+      lastError_ = n < 0 ? static_cast<std::uint32_t>(errno) : kErrorGenFailure;
       return false;
     }
     done += static_cast<std::size_t>(n);
@@ -147,24 +129,18 @@ void SimulatedDeviceServices::CloseHandle(DeviceHandle handle) {
   impl_->handles.erase(it);
 }
 
-bool SimulatedDeviceServices::KernelIoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* /*out*/,
-                                              std::uint32_t /*outSize*/) {
-  bool understood = false;
-  const std::string line = simulated::KernelIoControlLogLine(code, in, inSize, understood);
-  if (!impl_->AppendPowerLog(line)) return false;
-  if (!understood) {
-    impl_->lastError = kErrorNotSupported;  // recorded, but not understood
+bool SimulatedDeviceServices::AppendPowerLog(const std::string& line) {
+  const int fd = impl_->Open(kSimPowerLogFile, O_WRONLY | O_CREAT | O_APPEND);
+  if (fd < 0) return false;
+  const std::string text = line + "\n";
+  const ssize_t written = ::write(fd, text.data(), text.size());
+  const int savedErrno = errno;
+  ::close(fd);
+  if (written != static_cast<ssize_t>(text.size())) {
+    lastError_ = written < 0 ? static_cast<std::uint32_t>(savedErrno) : kErrorGenFailure;
     return false;
   }
   return true;
 }
-
-std::uint32_t SimulatedDeviceServices::SetSystemPowerState(std::u16string_view stateName, std::uint32_t stateFlags,
-                                                           std::uint32_t options) {
-  if (!impl_->AppendPowerLog(simulated::PowerStateLogLine(stateName, stateFlags, options))) return impl_->lastError;
-  return 0;
-}
-
-std::uint32_t SimulatedDeviceServices::GetLastError() const { return impl_->lastError; }
 
 }  // namespace platform

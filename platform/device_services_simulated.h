@@ -53,10 +53,17 @@ class SimulatedDeviceServices : public DeviceServices {
                        std::uint32_t outSize) override;
   std::uint32_t SetSystemPowerState(std::u16string_view stateName, std::uint32_t stateFlags,
                                     std::uint32_t options) override;
-  std::uint32_t GetLastError() const override;
+  std::uint32_t GetLastError() const override { return lastError_; }
 
  private:
+  // Each host's part (device_services_posix.cpp, device_services_win32.cpp): the folder,
+  // the mapped regions, the open "MIS1:" files; every failure there sets lastError_.
   struct Impl;
+  // Appends one line and "\n" to power.log; false (with the last error) when it cannot.
+  // Each host's own; the requests that log through it are shared by both.
+  bool AppendPowerLog(const std::string& line);
+
+  std::uint32_t lastError_ = 0;
   std::unique_ptr<Impl> impl_;
 };
 

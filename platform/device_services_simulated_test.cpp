@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/device_services_simulated.h"
@@ -16,11 +14,6 @@ namespace {
 
 using platform::SimulatedDeviceServices;
 using testing_support::TempDir;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SimulatedDeviceTest : public ::testing::Test {
  protected:
@@ -40,7 +33,7 @@ TEST_F(SimulatedDeviceTest, MapsSharedArgsSoThatWritesLandInTheFile) {
   std::string expected = testing_support::PatternBytes(1776, 7);
   expected[1764] = static_cast<char>(0xAB);
   expected[1775] = static_cast<char>(0xCD);
-  EXPECT_EQ(ReadAll(dir.Join(platform::kSimSharedArgsFile)), expected);
+  EXPECT_EQ(dir.Read(platform::kSimSharedArgsFile), expected);
 }
 
 TEST_F(SimulatedDeviceTest, MappingFailsWithoutARegionOfTheRightSize) {
@@ -65,7 +58,7 @@ TEST_F(SimulatedDeviceTest, MappingFailsWithoutARegionOfTheRightSize) {
     SimulatedDeviceServices services(device.path());
     EXPECT_EQ(services.MmMapIoSpace(c.address, 1776, false), nullptr);
     if (c.fileSize >= 0) {
-      EXPECT_EQ(ReadAll(device.Join(platform::kSimSharedArgsFile)).size(), static_cast<std::size_t>(c.fileSize));
+      EXPECT_EQ(device.Read(platform::kSimSharedArgsFile).size(), static_cast<std::size_t>(c.fileSize));
     }
   }
 }
@@ -112,7 +105,7 @@ TEST_F(SimulatedDeviceTest, RebootRequestsAreAppendedToPowerLog) {
   const unsigned char one[4] = {1, 0, 0, 0};
   EXPECT_TRUE(device.KernelIoControl(platform::kIoctlHalPreReboot, one, 4, nullptr, 0));
   EXPECT_EQ(device.SetSystemPowerState(u"reboot", platform::kPowerStateReset, platform::kPowerForce), 0u);
-  EXPECT_EQ(ReadAll(dir.Join(platform::kSimPowerLogFile)),
+  EXPECT_EQ(dir.Read(platform::kSimPowerLogFile),
             "earlier line\n"
             "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n"
             "SetSystemPowerState reboot 0x00800000 0x00001000\n");

@@ -1,13 +1,12 @@
 #include "platform/device_services_simulated_text.h"
 
+#include "platform/device_file_system.h"
 #include "platform/device_services.h"
 
 namespace platform::simulated {
 namespace {
 
 constexpr std::u16string_view kMis1DeviceName = u"MIS1:";
-
-char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
 // A printable 8-bit form of a state name (only ASCII is expected).
 std::string Narrow(std::u16string_view text) {
@@ -26,13 +25,7 @@ std::string Hex32(std::uint32_t value) {
 
 }  // namespace
 
-bool IsMis1DeviceName(std::u16string_view name) {
-  if (name.size() != kMis1DeviceName.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (FoldAscii(name[i]) != FoldAscii(kMis1DeviceName[i])) return false;
-  }
-  return true;
-}
+bool IsMis1DeviceName(std::u16string_view name) { return EqualsIgnoreAsciiCase(name, kMis1DeviceName); }
 
 std::string KernelIoControlLogLine(std::uint32_t code, const void* in, std::uint32_t inSize, bool& understood) {
   understood = code == kIoctlHalPreReboot && in != nullptr && inSize == 4;

@@ -36,6 +36,9 @@ class HandleCloser {
   HANDLE handle_;
 };
 
+// The error code of the system call that just failed.
+std::uint32_t SystemError() { return static_cast<std::uint32_t>(::GetLastError()); }
+
 // The length of an open file; false when it cannot be taken.
 bool FileLength(HANDLE file, std::uint64_t& length) {
   LARGE_INTEGER size{};
@@ -47,9 +50,11 @@ bool FileLength(HANDLE file, std::uint64_t& length) {
 }  // namespace
 
 struct SimulatedDeviceServices::Impl {
+  explicit Impl(std::uint32_t& lastError) : lastError(lastError) {}
+
   std::wstring folder;  // the device folder, ending in '\'
   bool folderValid = false;
-  std::uint32_t lastError = 0;
+  std::uint32_t& lastError;  // the services' last error
   struct Mapping {
     HANDLE section;
     void* view;
@@ -58,45 +63,24 @@ struct SimulatedDeviceServices::Impl {
   std::map<DeviceHandle, HANDLE> handles;  // open "MIS1:" handles and their files
   DeviceHandle nextHandle = 0x100;
 
-  // False (last error 3) when the folder could not be named, so that nothing is opened.
-  bool CheckFolder() {
-    if (!folderValid) lastError = ERROR_PATH_NOT_FOUND;
-    return folderValid;
-  }
-
-  std::wstring PathOf(const char* name) const {
+  // CreateFileW on name in the device folder; INVALID_HANDLE_VALUE, with the last error, when
+  // it fails. A folder that could not be named opens nothing (last error 3).
+  HANDLE Open(const char* name, DWORD access, DWORD shareMode, DWORD creation) {
+    if (!folderValid) {
+      lastError = ERROR_PATH_NOT_FOUND;
+      return INVALID_HANDLE_VALUE;
+    }
     std::wstring path = folder;
     for (const char* c = name; *c != '\0'; ++c) path.push_back(static_cast<wchar_t>(*c));
-    return path;
-  }
-
-  void TakeSystemError() { lastError = static_cast<std::uint32_t>(::GetLastError()); }
-
-  // Appends one line and "\n" to power.log; false (with the last error) when it cannot.
-  bool AppendPowerLog(const std::string& line) {
-    if (!CheckFolder()) return false;
-    const HANDLE log = ::CreateFileW(PathOf(kSimPowerLogFile).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (log == INVALID_HANDLE_VALUE) {
-      TakeSystemError();
-      return false;
-    }
-    HandleCloser closer(log);
-    const std::string text = line + "\n";
-    DWORD written = 0;
-    if (!::WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
-      TakeSystemError();
-      return false;
-    }
-    if (written != text.size()) {
-      lastError = kErrorGenFailure;
-      return false;
-    }
-    return true;
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), access, shareMode, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) lastError = SystemError();
+    return file;
   }
 };
 
-SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder) : impl_(std::make_unique<Impl>()) {
+SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder)
+    : impl_(std::make_unique<Impl>(lastError_)) {
   // The folder comes as UTF-8; the file calls take wide paths.
   std::u16string wide;
   impl_->folderValid = !folder.empty() && FromUtf8(folder, wide);
@@ -116,31 +100,26 @@ SimulatedDeviceServices::~SimulatedDeviceServices() {
 
 void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool /*cacheEnable*/) {
   if (physicalAddress != kSimSharedArgsPhysicalAddress || size == 0) {
-    impl_->lastError = kErrorInvalidParameter;
+    lastError_ = kErrorInvalidParameter;
     return nullptr;
   }
-  if (!impl_->CheckFolder()) return nullptr;
   const HANDLE file =
-      ::CreateFileW(impl_->PathOf(kSimSharedArgsFile).c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    impl_->TakeSystemError();
-    return nullptr;
-  }
+      impl_->Open(kSimSharedArgsFile, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
   HandleCloser fileCloser(file);  // the section keeps the file
   std::uint64_t length = 0;
   if (!FileLength(file, length) || length != size) {
-    impl_->lastError = kErrorInvalidParameter;
+    lastError_ = kErrorInvalidParameter;
     return nullptr;
   }
   const HANDLE section = ::CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
   if (section == nullptr) {
-    impl_->TakeSystemError();
+    lastError_ = SystemError();
     return nullptr;
   }
   void* view = ::MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, size);
   if (view == nullptr) {
-    impl_->TakeSystemError();
+    lastError_ = SystemError();
     ::CloseHandle(section);
     return nullptr;
   }
@@ -151,17 +130,11 @@ void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::
 DeviceHandle SimulatedDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t /*access*/,
                                                        std::uint32_t /*shareMode*/, std::uint32_t /*creation*/) {
   if (!simulated::IsMis1DeviceName(name)) {
-    impl_->lastError = ERROR_FILE_NOT_FOUND;
+    lastError_ = ERROR_FILE_NOT_FOUND;
     return kInvalidDeviceHandle;
   }
-  if (!impl_->CheckFolder()) return kInvalidDeviceHandle;
-  const HANDLE file =
-      ::CreateFileW(impl_->PathOf(kSimMis1File).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    impl_->TakeSystemError();
-    return kInvalidDeviceHandle;
-  }
+  const HANDLE file = impl_->Open(kSimMis1File, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return kInvalidDeviceHandle;
   const DeviceHandle handle = impl_->nextHandle++;
   impl_->handles.emplace(handle, file);
   return handle;
@@ -171,31 +144,31 @@ bool SimulatedDeviceServices::DeviceIoControl(DeviceHandle handle, std::uint32_t
                                               std::uint32_t /*inSize*/, void* out, std::uint32_t outSize) {
   const auto it = impl_->handles.find(handle);
   if (it == impl_->handles.end()) {
-    impl_->lastError = kErrorInvalidHandle;
+    lastError_ = kErrorInvalidHandle;
     return false;
   }
   if (code != kIoctlMisSysinfoRequest) {
-    impl_->lastError = kErrorNotSupported;
+    lastError_ = kErrorNotSupported;
     return false;
   }
   std::uint64_t length = 0;
   if (!FileLength(it->second, length) || length != outSize || out == nullptr) {
-    impl_->lastError = kErrorInvalidParameter;
+    lastError_ = kErrorInvalidParameter;
     return false;
   }
   // Read the whole answer first, so a failed request leaves the caller's buffer alone.
   std::vector<unsigned char> answer(outSize);
   if (::SetFilePointer(it->second, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-    impl_->TakeSystemError();
+    lastError_ = SystemError();
     return false;
   }
   DWORD done = 0;
   if (!::ReadFile(it->second, answer.data(), outSize, &done, nullptr)) {
-    impl_->TakeSystemError();
+    lastError_ = SystemError();
     return false;
   }
   if (done != outSize) {
-    impl_->lastError = kErrorGenFailure;
+    lastError_ = kErrorGenFailure;
     return false;
   }
   std::copy(answer.begin(), answer.end(), static_cast<unsigned char*>(out));
@@ -209,24 +182,21 @@ void SimulatedDeviceServices::CloseHandle(DeviceHandle handle) {
   impl_->handles.erase(it);
 }
 
-bool SimulatedDeviceServices::KernelIoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* /*out*/,
-                                              std::uint32_t /*outSize*/) {
-  bool understood = false;
-  const std::string line = simulated::KernelIoControlLogLine(code, in, inSize, understood);
-  if (!impl_->AppendPowerLog(line)) return false;
-  if (!understood) {
-    impl_->lastError = kErrorNotSupported;  // recorded, but not understood
+bool SimulatedDeviceServices::AppendPowerLog(const std::string& line) {
+  const HANDLE log = impl_->Open(kSimPowerLogFile, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
+  if (log == INVALID_HANDLE_VALUE) return false;
+  HandleCloser closer(log);
+  const std::string text = line + "\n";
+  DWORD written = 0;
+  if (!::WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+    lastError_ = SystemError();
+    return false;
+  }
+  if (written != text.size()) {
+    lastError_ = kErrorGenFailure;
     return false;
   }
   return true;
 }
-
-std::uint32_t SimulatedDeviceServices::SetSystemPowerState(std::u16string_view stateName, std::uint32_t stateFlags,
-                                                           std::uint32_t options) {
-  if (!impl_->AppendPowerLog(simulated::PowerStateLogLine(stateName, stateFlags, options))) return impl_->lastError;
-  return 0;
-}
-
-std::uint32_t SimulatedDeviceServices::GetLastError() const { return impl_->lastError; }
 
 }  // namespace platform

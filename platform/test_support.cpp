@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -43,6 +44,11 @@ std::string TempDir::Write(const std::string& name, std::string_view bytes) cons
   out.close();
   if (!out) throw std::runtime_error("cannot write " + full);
   return full;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(Join(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string TempDir::MakeDir(const std::string& name) const {

@@ -26,6 +26,8 @@ class TempDir {
   std::string Join(const std::string& name) const;
   // Writes name (creating or replacing it) with these bytes; returns its full path.
   std::string Write(const std::string& name, std::string_view bytes) const;
+  // The bytes of name; empty when it cannot be read.
+  std::string Read(const std::string& name) const;
   // Creates the sub-folder name; returns its full path.
   std::string MakeDir(const std::string& name) const;
 

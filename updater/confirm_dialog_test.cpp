@@ -9,7 +9,6 @@
 
 #include "platform/debug_output.h"
 #include "platform/device_file_system_posix.h"
-#include "platform/device_services_simulated.h"
 #include "updater/dialog_contents.h"
 #include "updater/test_device.h"
 
@@ -36,8 +35,7 @@ std::size_t LineCount(const std::u16string& text) {
 // A dialog on a simulated device in a temporary folder; message boxes answer from a queue (No when empty).
 struct DialogRig {
   DialogRig()
-      : files(std::filesystem::path(device.Join(platform::kSimStorageCardFolder)),
-              std::filesystem::path(device.Join(platform::kSimRootFolder))),
+      : files(device.Files()),
         window([this](std::u16string_view text, std::u16string_view caption, MessageBoxButtons buttons) {
           shown.push_back(ShownBox{std::u16string(text), std::u16string(caption), buttons});
           const int answer = answers.empty() ? kIdNo : answers.front();

@@ -13,6 +13,13 @@ constexpr std::u16string_view kBannerRule = u"**********************************
 constexpr std::u16string_view kStartBanner = u"****   Firm Loader  Utility  *****\r\n";
 constexpr std::u16string_view kExitBanner = u"***      Exit  FirmLoader      ***\r\n";
 
+// A banner line between two rules.
+void WriteBanner(platform::DebugOutput& debug, std::u16string_view banner) {
+  debug.Write(kBannerRule);
+  debug.Write(banner);
+  debug.Write(kBannerRule);
+}
+
 }  // namespace
 
 FirmLoaderProgram::FirmLoaderProgram(const UpdaterServices& services)
@@ -26,9 +33,7 @@ FirmLoaderContext FirmLoaderProgram::Context(PlatformSharedArgs& sharedArgs) {
 
 int FirmLoaderProgram::Run(std::u16string_view commandLine) {
   // Banner and title.
-  services_.debug.Write(kBannerRule);
-  services_.debug.Write(kStartBanner);
-  services_.debug.Write(kBannerRule);
+  WriteBanner(services_.debug, kStartBanner);
   SetWideText(titleText_, WideFormat(kTitleFormat, {kVersionMajor, kVersionMinor, kVersionBuild}));
 
   // The region first: without it no package name and no update request can be left.
@@ -96,9 +101,7 @@ void FirmLoaderProgram::RunInteractive(PlatformSharedArgs& sharedArgs) {
     device_.RebootForUpdate();
     summary_.rebootRequested = true;
   }
-  services_.debug.Write(kBannerRule);
-  services_.debug.Write(kExitBanner);
-  services_.debug.Write(kBannerRule);
+  WriteBanner(services_.debug, kExitBanner);
 }
 
 }  // namespace firmloader

@@ -18,7 +18,6 @@
 namespace firmloader {
 namespace {
 
-using updater_testing::FullPackage;
 using updater_testing::TestDevice;
 namespace layout = shared_args_layout;
 
@@ -41,8 +40,7 @@ struct Outcome {
 // Runs FirmLoader once on device with the command line and the user's actions.
 Outcome RunOn(const TestDevice& device, std::u16string_view commandLine, const std::string& actions = "") {
   platform::SimulatedDeviceServices services(device.path());
-  platform::PosixDeviceFileSystem files(std::filesystem::path(device.Join(platform::kSimStorageCardFolder)),
-                                        std::filesystem::path(device.Join(platform::kSimRootFolder)));
+  platform::PosixDeviceFileSystem files = device.Files();
   platform::RecordingDebugOutput debug;
   std::istringstream in(actions);
   std::ostringstream out;
@@ -146,20 +144,8 @@ TEST(QuietRun, EveryProblemEndsInOneMessageBoxAndTouchesNothingElse) {
          d.AddPackageToCard("tz480.pfu");
        },
        u"-q TZ480.PFU", ERR_FILE_MULTICOPYES, u"Error: Multiple 'TZ480' image files are not allowed!"},
-      {"SBOOT and NK without EBOOT",
-       [](const TestDevice& d) {
-         // "A.PFU" comes first and fails on its NK part, leaving its EBOOT block for the
-         // revision gate; "a.pfu" counts, holding only SBOOT and NK.
-         fwtool::PackageRecipe broken = FullPackage();
-         fwtool::BlockFields foreign;
-         foreign.magic = "NOT_OURS";
-         broken.nk = fwtool::BuildImage(updater_testing::Image(fwtool::ImageType::nk, foreign));
-         d.AddPackageToCard("A.PFU", broken);
-         fwtool::PackageRecipe noEboot = FullPackage();
-         noEboot.eboot.reset();
-         d.AddPackageToCard("a.pfu", noEboot);
-       },
-       u"-q a.pfu", ERR_FILE_COMBINATION, u"Image combination failed!\nPlease Consult User Guide."},
+      {"SBOOT and NK without EBOOT", [](const TestDevice& d) { d.AddPackagesFailingTheCombination(); }, u"-q a.pfu",
+       ERR_FILE_COMBINATION, u"Image combination failed!\nPlease Consult User Guide."},
       // The name must name a file on the card or in the root, nothing else.
       {"wildcard in the name", [](const TestDevice& d) { d.AddPackageToCard("TZ480.PFU"); }, u"-q TZ*.PFU",
        ERR_FILE_NOTFOUND, u"Could Not Find Image File!"},

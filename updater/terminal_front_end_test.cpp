@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "platform/device_file_system_posix.h"
-#include "platform/device_services_simulated.h"
 #include "updater/test_device.h"
 
 namespace firmloader {
@@ -75,8 +74,7 @@ struct DialogRun {
 };
 
 DialogRun RunDialog(const updater_testing::TestDevice& device, const std::string& input) {
-  platform::PosixDeviceFileSystem files(std::filesystem::path(device.Join(platform::kSimStorageCardFolder)),
-                                        std::filesystem::path(device.Join(platform::kSimRootFolder)));
+  platform::PosixDeviceFileSystem files = device.Files();
   platform::RecordingDebugOutput debug;
   platform::FixedSharedArgs sharedArgs;
   FirmLoaderState state;

@@ -1,19 +1,11 @@
 // A simulated device in a temporary folder.
 #include "updater/test_device.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/device_services_simulated.h"
 #include "updater/platform_shared_args.h"
 
 namespace updater_testing {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
@@ -46,8 +38,13 @@ TestDevice::TestDevice() {
   dir_.MakeDir(platform::kSimRootFolder);
 }
 
+platform::PosixDeviceFileSystem TestDevice::Files() const {
+  return platform::PosixDeviceFileSystem(dir_.Join(platform::kSimStorageCardFolder),
+                                         dir_.Join(platform::kSimRootFolder));
+}
+
 std::vector<std::uint8_t> TestDevice::SharedArgs() const {
-  const std::string bytes = ReadAll(dir_.Join(platform::kSimSharedArgsFile));
+  const std::string bytes = dir_.Read(platform::kSimSharedArgsFile);
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -80,6 +77,17 @@ void TestDevice::AddImageToCard(const std::string& name, const fwtool::ImageReci
                     fwtool::BuildImage(recipe));
 }
 
-std::string TestDevice::PowerLog() const { return ReadAll(dir_.Join(platform::kSimPowerLogFile)); }
+void TestDevice::AddPackagesFailingTheCombination() const {
+  fwtool::PackageRecipe broken = FullPackage();
+  fwtool::BlockFields foreign;
+  foreign.magic = "NOT_OURS";
+  broken.nk = fwtool::BuildImage(Image(fwtool::ImageType::nk, foreign));
+  AddPackageToCard("A.PFU", broken);
+  fwtool::PackageRecipe noEboot = FullPackage();
+  noEboot.eboot.reset();
+  AddPackageToCard("a.pfu", noEboot);
+}
+
+std::string TestDevice::PowerLog() const { return dir_.Read(platform::kSimPowerLogFile); }
 
 }  // namespace updater_testing

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_file_system_posix.h"
 #include "platform/test_support.h"
 #include "tools/fwimage/fwimage_builder.h"
 
@@ -26,6 +27,8 @@ class TestDevice {
 
   const std::string& path() const { return dir_.path(); }
   std::string Join(const std::string& name) const { return dir_.Join(name); }
+  // The device's file system: storage_card/ is "\Storage Card\", root/ is "\".
+  platform::PosixDeviceFileSystem Files() const;
 
   // The shared_args.bin bytes; replaces them (any length, for broken devices).
   std::vector<std::uint8_t> SharedArgs() const;
@@ -39,6 +42,10 @@ class TestDevice {
   void AddPackageToCard(const std::string& name, const fwtool::PackageRecipe& recipe = FullPackage()) const;
   void AddPackageToRoot(const std::string& name, const fwtool::PackageRecipe& recipe = FullPackage()) const;
   void AddImageToCard(const std::string& name, const fwtool::ImageRecipe& recipe) const;
+  // Writes the card's packages of a failed combination: "A.PFU" comes first and fails on
+  // its NK part, leaving its EBOOT block for the revision gate; "a.pfu" counts, holding
+  // only SBOOT and NK. A quiet run naming "a.pfu" ends in ERR_FILE_COMBINATION.
+  void AddPackagesFailingTheCombination() const;
 
   // The text of power.log ("" when it does not exist).
   std::string PowerLog() const;
