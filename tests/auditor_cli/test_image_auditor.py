@@ -27,8 +27,8 @@ def content(name):
     return ("content of " + name).encode()
 
 
-def run(args, cwd=None, stderr=subprocess.PIPE):
-    return subprocess.run([AUDITOR] + args, cwd=cwd, stdout=subprocess.PIPE, stderr=stderr, timeout=60)
+def run(args, cwd=None):
+    return subprocess.run([AUDITOR] + args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
 
 
 class ReleaseFolder(unittest.TestCase):

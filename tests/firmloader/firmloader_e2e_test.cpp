@@ -108,15 +108,7 @@ TEST(FirmloaderQuiet, EachProblemIsShownInOneMessageBox) {
 
 TEST(FirmloaderQuiet, CombinationMessageSpansTwoLines) {
   TestDevice device;
-  // "A.PFU" fails on its NK part after loading its EBOOT block; "a.pfu" holds SBOOT and NK only.
-  fwtool::PackageRecipe broken = FullPackage();
-  fwtool::BlockFields foreign;
-  foreign.magic = "NOT_OURS";
-  broken.nk = fwtool::BuildImage(updater_testing::Image(fwtool::ImageType::nk, foreign));
-  device.AddPackageToCard("A.PFU", broken);
-  fwtool::PackageRecipe noEboot = FullPackage();
-  noEboot.eboot.reset();
-  device.AddPackageToCard("a.pfu", noEboot);
+  device.AddPackagesFailingTheCombination();
 
   const e2e::ProcessResult r = Firmloader(device, "-q a.pfu", "", /*json=*/true);
   EXPECT_EQ(r.exitCode, 0);

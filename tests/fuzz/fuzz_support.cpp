@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/device_file_system.h"
 #include "platform/device_path.h"
 
 namespace fuzzing {
@@ -15,13 +16,6 @@ namespace {
 constexpr std::uint32_t kErrorNegativeSeek = 131;
 // Read failure of an injected fault.
 constexpr std::uint32_t kErrorReadFault = 30;
-
-char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
-
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return FoldAscii(x) == FoldAscii(y); });
-}
 
 // Splits a device path after its last backslash: folder (with the backslash) and name.
 void SplitPath(std::u16string_view path, std::u16string_view& folder, std::u16string_view& name) {
@@ -38,7 +32,7 @@ class MemoryDeviceFile : public platform::DeviceFile {
       : owner_(owner), file_(file) {}
 
   bool Seek(std::uint32_t position) override {
-    if (++owner_.seeks_ == owner_.failSeekNumber || position >= 0x80000000u) {
+    if (++owner_.seeks_ == owner_.faults.failSeekNumber || position >= 0x80000000u) {
       owner_.lastError_ = kErrorNegativeSeek;
       return false;
     }
@@ -48,7 +42,7 @@ class MemoryDeviceFile : public platform::DeviceFile {
 
   bool Read(void* buffer, std::uint32_t count, std::uint32_t& bytesRead) override {
     bytesRead = 0;
-    if (++owner_.reads_ == owner_.failReadNumber) {
+    if (++owner_.reads_ == owner_.faults.failReadNumber) {
       owner_.lastError_ = kErrorReadFault;
       return false;
     }
@@ -88,9 +82,9 @@ void MemoryDeviceFileSystem::Add(std::u16string_view folder, std::u16string_view
 std::unique_ptr<platform::DeviceFile> MemoryDeviceFileSystem::Open(std::u16string_view devicePath) {
   std::u16string_view folder, name;
   SplitPath(devicePath, folder, name);
-  if (!failOpen) {
+  if (!faults.failOpen) {
     for (const File& file : files_) {
-      if (EqualsIgnoreAsciiCase(file.folder, folder) && EqualsIgnoreAsciiCase(file.name, name)) {
+      if (platform::EqualsIgnoreAsciiCase(file.folder, folder) && platform::EqualsIgnoreAsciiCase(file.name, name)) {
         return std::make_unique<MemoryDeviceFile>(*this, file);
       }
     }
@@ -102,13 +96,13 @@ std::unique_ptr<platform::DeviceFile> MemoryDeviceFileSystem::Open(std::u16strin
 std::unique_ptr<platform::DeviceFileSearch> MemoryDeviceFileSystem::FindFirst(std::u16string_view pathPattern) {
   std::u16string_view folder, pattern;
   SplitPath(pathPattern, folder, pattern);
-  if (!EqualsIgnoreAsciiCase(folder, kCardFolder) && folder != kRootFolder) {
+  if (!platform::EqualsIgnoreAsciiCase(folder, kCardFolder) && folder != kRootFolder) {
     lastError_ = platform::kErrorPathNotFound;
     return nullptr;
   }
   std::vector<std::u16string> names;
   for (const File& file : files_) {
-    if (EqualsIgnoreAsciiCase(file.folder, folder) && platform::DeviceNameMatches(pattern, file.name)) {
+    if (platform::EqualsIgnoreAsciiCase(file.folder, folder) && platform::DeviceNameMatches(pattern, file.name)) {
       names.push_back(file.name);
     }
   }

@@ -13,6 +13,7 @@
 
 #include "platform/debug_output.h"
 #include "platform/device_file_system.h"
+#include "tests/fuzz/fuzz_inputs.h"
 
 namespace fuzzing {
 
@@ -44,9 +45,7 @@ class MemoryDeviceFileSystem : public platform::DeviceFileSystem {
   std::uint32_t LastError() const override { return lastError_; }
 
   // Faults: every Open fails; the n-th Read or Seek call (1-based, counted over all files) fails.
-  bool failOpen = false;
-  int failReadNumber = 0;
-  int failSeekNumber = 0;
+  Faults faults;
 
  private:
   friend class MemoryDeviceFile;

@@ -52,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzzing::ImageFileInput input = fuzzing::DecodeImageFile(std::span(data, size));
   fuzzing::MemoryDeviceFileSystem files;
   files.Add(fuzzing::kCardFolder, u"IMAGE.OUT", input.bytes, input.length);
-  files.failOpen = input.faults.failOpen;
-  files.failReadNumber = input.faults.failReadNumber;
-  files.failSeekNumber = input.faults.failSeekNumber;
+  files.faults = input.faults;
   fuzzing::CheckedDebugOutput debug;
   const platform::FixedSharedArgs sharedArgs(input.newLcdPanel ? 1 : 0, "");
   firmloader::FirmLoaderState state;

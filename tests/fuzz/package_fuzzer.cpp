@@ -16,9 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzzing::PackageInput input = fuzzing::DecodePackage(std::span(data, size));
   fuzzing::MemoryDeviceFileSystem files;
   files.Add(fuzzing::kCardFolder, u"TZ480.PFU", input.bytes);
-  files.failOpen = input.faults.failOpen;
-  files.failReadNumber = input.faults.failReadNumber;
-  files.failSeekNumber = input.faults.failSeekNumber;
+  files.faults = input.faults;
   fuzzing::CheckedDebugOutput debug;
   const platform::FixedSharedArgs sharedArgs(input.newLcdPanel ? 1 : 0, "TZ480.PFU");
   FirmLoaderState state;

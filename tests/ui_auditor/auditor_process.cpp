@@ -5,59 +5,9 @@ namespace ui {
 
 namespace {
 
-constexpr DWORD kPollMs = 10;
 constexpr UINT kSendTimeoutMs = 5000;
 
-struct FindDialogs {
-  DWORD processId;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectDialog(HWND window, LPARAM context) {
-  auto* find = reinterpret_cast<FindDialogs*>(context);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  if (pid == find->processId && IsWindowVisible(window) && ClassName(window) == "#32770") {
-    find->found.push_back(window);
-  }
-  return TRUE;
-}
-
-// Polls until done() holds or timeoutMs pass; returns whether it held.
-template <class F>
-bool WaitUntil(F done, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  for (;;) {
-    if (done()) {
-      return true;
-    }
-    if (GetTickCount64() >= end) {
-      return false;
-    }
-    Sleep(kPollMs);
-  }
-}
-
 }  // namespace
-
-std::string WindowText(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &length)) {
-    return "<no answer>";
-  }
-  std::string text(length + 1, '\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
-                      kSendTimeoutMs, &copied);
-  text.resize(copied);
-  return text;
-}
-
-std::string ClassName(HWND window) {
-  char name[256] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
 
 BoxContents ReadBox(HWND box) {
   BoxContents contents;
@@ -85,12 +35,6 @@ BoxContents ReadBox(HWND box) {
   return contents;
 }
 
-std::vector<HWND> DialogsOfProcess(DWORD processId) {
-  FindDialogs find{processId, {}};
-  EnumWindows(&CollectDialog, reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
-
 AuditorProcess::AuditorProcess(const std::string& exe, const std::string& dir) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -100,9 +44,9 @@ AuditorProcess::AuditorProcess(const std::string& exe, const std::string& dir) {
     info_ = {};
     return;
   }
-  WaitUntil(
+  wine_ui::WaitUntil(
       [&] {
-        for (HWND window : DialogsOfProcess(info_.dwProcessId)) {
+        for (HWND window : DialogWindowsOf(info_.dwProcessId)) {
           if (WindowText(window) == "Image_Auditor" && GetWindow(window, GW_OWNER) == nullptr) {
             dialog_ = window;
           }
@@ -158,9 +102,9 @@ void AuditorProcess::PressKey(HWND window, WPARAM key) {
 
 HWND AuditorProcess::WaitForOwnedBox(HWND owner, DWORD timeoutMs) const {
   HWND box = nullptr;
-  WaitUntil(
+  wine_ui::WaitUntil(
       [&] {
-        for (HWND window : DialogsOfProcess(info_.dwProcessId)) {
+        for (HWND window : DialogWindowsOf(info_.dwProcessId)) {
           if (GetWindow(window, GW_OWNER) == owner) {
             box = window;
             return true;
@@ -173,7 +117,7 @@ HWND AuditorProcess::WaitForOwnedBox(HWND owner, DWORD timeoutMs) const {
 }
 
 bool AuditorProcess::WaitForGone(HWND window, DWORD timeoutMs) {
-  return WaitUntil([&] { return !IsWindow(window); }, timeoutMs);
+  return wine_ui::WaitUntil([&] { return !IsWindow(window); }, timeoutMs);
 }
 
 bool AuditorProcess::Dismiss(HWND box, const std::string& buttonText) {

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine_ui/window_access.h"
+
 namespace ui {
+
+using wine_ui::ClassName;
+using wine_ui::DialogWindowsOf;
+using wine_ui::WindowText;
 
 // What a message box or dialog shows: caption, owner, static texts, buttons, icon.
 struct BoxContents {
@@ -19,14 +25,8 @@ struct BoxContents {
   bool hasIcon = false;              // a visible static picture with an icon
 };
 
-// Text of a window of any process (WM_GETTEXT).
-std::string WindowText(HWND window);
-// Class name of a window.
-std::string ClassName(HWND window);
 // Contents of a message box or dialog.
 BoxContents ReadBox(HWND box);
-// The visible top-level dialog-class windows of process id.
-std::vector<HWND> DialogsOfProcess(DWORD processId);
 
 // One run of the program under test.
 class AuditorProcess {

@@ -152,15 +152,6 @@ struct RunCase {
   bool holdManifest = false;  // keep md5cs.txt open for writing during the run
 };
 
-const std::string kSeparateManifest = Manifest({{"Kernel :", kKernel.md5},
-                                                {"EBOOT :", kEboot.md5},
-                                                {"SBOOT :", kSboot.md5},
-                                                {"IPL :", kIpl.md5},
-                                                {"FirmLoader :", kUpdater.md5}});
-
-const std::vector<std::pair<std::string, Content>> kSeparateFiles = {
-    {"NK.out", kKernel}, {"EB.out", kEboot}, {"SB.out", kSboot}, {"IPL.out", kIpl}, {"FirmLoader.exe", kUpdater}};
-
 const std::map<int, std::string> kSeparateFields = {
     {1003, kUpdater.md5}, {1007, kUpdater.md5}, {1000, kKernel.md5}, {1004, kKernel.md5}, {1001, kEboot.md5},
     {1005, kEboot.md5},   {1002, kSboot.md5},   {1006, kSboot.md5},  {1015, kIpl.md5},    {1016, kIpl.md5}};
@@ -195,22 +186,22 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 const std::vector<RunCase>& RunCases() {
   static const std::vector<RunCase> cases = {
-      {"separate_pass", kSeparateFiles, kSeparateManifest, kSeparateFields, "FIRMLOADER", "SUCCES!!!"},
+      {"separate_pass", SeparateFiles(), SeparateManifest(), kSeparateFields, "FIRMLOADER", "SUCCES!!!"},
       {"merged_pass",
        {{"TZ480.PFU", kPackage}, {"DLFirmLoader.exe", kDownloadUpdater}, {"NK.out", kKernel}},
        Manifest({{"MERGED :", kPackage.md5}, {"DLFirmLoader :", kDownloadUpdater.md5}}),
        {{1027, kPackage.md5}, {1028, kPackage.md5}, {1003, kDownloadUpdater.md5}, {1007, kDownloadUpdater.md5}},
        "DLFIRMLOADER",
        "SUCCES!!!"},
-      {"kernel_missing", Without(kSeparateFiles, "NK.out"), kSeparateManifest, Without(kSeparateFields, 1000),
+      {"kernel_missing", Without(SeparateFiles(), "NK.out"), SeparateManifest(), Without(kSeparateFields, 1000),
        "FIRMLOADER", "FAIL !!! KERNEL(NK) FILE IS NOT FOUND"},
-      {"eboot_differs", kSeparateFiles, Replace(kSeparateManifest, kEboot.md5, kWrongMd5),
+      {"eboot_differs", SeparateFiles(), Replace(SeparateManifest(), kEboot.md5, kWrongMd5),
        With(kSeparateFields, 1005, kWrongMd5), "FIRMLOADER", "FAIL !!! EBOOT's CHECKSUM IS DIFFERENCE"},
-      {"ipl_differs", kSeparateFiles, Replace(kSeparateManifest, kIpl.md5, kWrongMd5),
+      {"ipl_differs", SeparateFiles(), Replace(SeparateManifest(), kIpl.md5, kWrongMd5),
        With(kSeparateFields, 1016, kWrongMd5), "FIRMLOADER", "FAIL !!! IPL's CHECKSUM IS DIFFERENCE"},
-      {"ipl_missing", Plus(Without(kSeparateFiles, "IPL.out"), "IPL_readme.txt", kIpl), kSeparateManifest,
+      {"ipl_missing", Plus(Without(SeparateFiles(), "IPL.out"), "IPL_readme.txt", kIpl), SeparateManifest(),
        Without(kSeparateFields, 1015), "FIRMLOADER", "FAIL !!! IPL FILE IS NOT FOUND"},
-      {"updater_differs", kSeparateFiles, Replace(kSeparateManifest, kUpdater.md5, kWrongMd5),
+      {"updater_differs", SeparateFiles(), Replace(SeparateManifest(), kUpdater.md5, kWrongMd5),
        With(kSeparateFields, 1007, kWrongMd5), "FIRMLOADER", "FAIL !!! FIRMLOADER's CHECKSUM IS DIFFERENCE"},
       {"merged_differs",
        {{"TZ480.PFU", kPackage}, {"FirmLoader.exe", kUpdater}},
@@ -226,7 +217,7 @@ const std::vector<RunCase>& RunCases() {
        "FAIL !!! FIRMLOADER FILE IS NOT FOUND"},
       {"manifest_held_for_writing",
        {{"EB.out", kEboot}, {"FirmLoader.exe", kUpdater}},
-       kSeparateManifest,
+       SeparateManifest(),
        {{1001, kEboot.md5}, {1003, kUpdater.md5}},
        "FIRMLOADER",
        "FAIL !!! CHECKSUM FILE IS NOT FOUND",
@@ -266,10 +257,10 @@ INSTANTIATE_TEST_SUITE_P(Folders, ShowResultTest, testing::ValuesIn(RunCases()),
 // run's text when the second run writes nothing there.
 TEST(SecondRunTest, EmptiesTheTenFieldsAndKeepsTheIplFields) {
   Folder folder(TestFolderPath());
-  for (const auto& [name, content] : kSeparateFiles) {
+  for (const auto& [name, content] : SeparateFiles()) {
     folder.Write(name, content);
   }
-  folder.Write("md5cs.txt", kSeparateManifest);
+  folder.Write("md5cs.txt", SeparateManifest());
   AuditorProcess app(GetOptions().exe, folder.Path());
   ASSERT_NE(app.Dialog(), nullptr) << "the main dialog did not appear";
   app.Click(kShowResult);
@@ -333,7 +324,7 @@ TEST(AboutTest, SystemCommands16To31OpenTheAboutBoxAnd32DoesNot) {
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(AuditorProcess::Dismiss(about));
   Sleep(200);
-  EXPECT_THAT(DialogsOfProcess(app.ProcessId()), ElementsAre(app.Dialog()));
+  EXPECT_THAT(DialogWindowsOf(app.ProcessId()), ElementsAre(app.Dialog()));
 }
 
 // ---------------------------------------------------------------------------
@@ -378,7 +369,7 @@ TEST_P(UnreadableFileTest, ReportsTheErrorWithAStopIconAndTheDialogStaysUsable) 
   // No result message follows: the About box opened next is the only box.
   HWND about = OpenAbout(app);
   ASSERT_NE(about, nullptr);
-  EXPECT_THAT(DialogsOfProcess(app.ProcessId()), UnorderedElementsAre(app.Dialog(), about));
+  EXPECT_THAT(DialogWindowsOf(app.ProcessId()), UnorderedElementsAre(app.Dialog(), about));
   EXPECT_TRUE(AuditorProcess::Dismiss(about));
   // The run stopped at NK.out: SB.out, listed after it, was not digested.
   EXPECT_EQ(app.ItemText(1001), kEboot.md5);

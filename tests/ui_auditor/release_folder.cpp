@@ -13,6 +13,21 @@ std::string Manifest(std::initializer_list<std::pair<const char*, const char*>> 
   return text;
 }
 
+const std::vector<std::pair<std::string, Content>>& SeparateFiles() {
+  static const std::vector<std::pair<std::string, Content>> files = {
+      {"NK.out", kKernel}, {"EB.out", kEboot}, {"SB.out", kSboot}, {"IPL.out", kIpl}, {"FirmLoader.exe", kUpdater}};
+  return files;
+}
+
+const std::string& SeparateManifest() {
+  static const std::string manifest = Manifest({{"Kernel :", kKernel.md5},
+                                                {"EBOOT :", kEboot.md5},
+                                                {"SBOOT :", kSboot.md5},
+                                                {"IPL :", kIpl.md5},
+                                                {"FirmLoader :", kUpdater.md5}});
+  return manifest;
+}
+
 std::string DosPath(const std::string& path) {
   if (path.empty() || path[0] != '/') {
     return path;

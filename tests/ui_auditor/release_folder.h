@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -30,6 +31,10 @@ inline constexpr const char* kWrongMd5 = "00000000000000000000000000000000";
 
 // Manifest text: one "label digest" line per entry, each ending in CR LF.
 std::string Manifest(std::initializer_list<std::pair<const char*, const char*>> entries);
+
+// A release of separate images that passes: the five files (name and content) and its manifest.
+const std::vector<std::pair<std::string, Content>>& SeparateFiles();
+const std::string& SeparateManifest();
 
 // A DOS path for a path given on the command line: Unix paths (from CMake) are
 // mapped through Wine, DOS paths are kept.

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tests/ui_auditor/options.h"
+#include "tests/wine_ui/resource_reader.h"
 
 namespace ui {
 namespace {
@@ -19,60 +21,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// Reads little-endian fields of a resource; a read past its end fails the test.
-class Reader {
- public:
-  Reader(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
-
-  std::uint16_t U16() {
-    if (!Need(2)) return 0;
-    const std::uint16_t v = static_cast<std::uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
-    pos_ += 2;
-    return v;
-  }
-  std::uint32_t U32() {
-    const std::uint32_t low = U16();
-    return low | static_cast<std::uint32_t>(U16()) << 16;
-  }
-  std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
-  // A zero-terminated UTF-16 text (ASCII expected).
-  std::string Text() {
-    std::string text;
-    for (std::uint16_t c = U16(); c != 0 && ok_; c = U16()) {
-      text.push_back(static_cast<char>(c));
-    }
-    return text;
-  }
-  // A name or ordinal field: 0xFFFF then the ordinal, or a text. Ordinals come back as "#n".
-  std::string NameOrOrdinal() {
-    if (size_ - pos_ >= 2 && data_[pos_] == 0xFF && data_[pos_ + 1] == 0xFF) {
-      U16();
-      std::string ordinal = "#";
-      ordinal += std::to_string(U16());
-      return ordinal;
-    }
-    return Text();
-  }
-  void Skip(std::size_t n) {
-    if (Need(n)) pos_ += n;
-  }
-  void AlignTo4() { pos_ = (pos_ + 3) & ~std::size_t{3}; }
-  bool Ok() const noexcept { return ok_; }
-
- private:
-  bool Need(std::size_t n) {
-    if (n > size_ || pos_ > size_ - n) {
-      ok_ = false;
-      ADD_FAILURE() << "resource ends early";
-      return false;
-    }
-    return true;
-  }
-  const unsigned char* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-  bool ok_ = true;
-};
+using Reader = wine_ui::ResourceReader;
 
 // One control of a dialog template, or the expected values of one.
 struct Control {
@@ -99,8 +48,8 @@ struct DialogTemplate {
 };
 
 // Layout of an extended dialog template (DLGTEMPLATEEX), field by field.
-DialogTemplate ParseDialog(const unsigned char* data, std::size_t size) {
-  Reader r(data, size);
+DialogTemplate ParseDialog(std::span<const std::uint8_t> bytes) {
+  Reader r(bytes);
   DialogTemplate t;
   EXPECT_EQ(r.U16(), 1) << "dlgVer";
   EXPECT_EQ(r.U16(), 0xFFFF) << "signature of an extended template";
@@ -161,7 +110,7 @@ class ResourcesTest : public testing::Test {
   DialogTemplate Dialog(int id) const {
     const std::vector<unsigned char> bytes = Resource(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5) /* RT_DIALOG */);
     EXPECT_FALSE(bytes.empty()) << "no dialog " << id;
-    return bytes.empty() ? DialogTemplate{} : ParseDialog(bytes.data(), bytes.size());
+    return bytes.empty() ? DialogTemplate{} : ParseDialog(bytes);
   }
 
   HMODULE module_ = nullptr;
@@ -258,7 +207,7 @@ TEST_F(ResourcesTest, IconHasA32And16PixelImageOf16Colours) {
   // Icon group directory: reserved, type 1, count, then 14-byte entries.
   const std::vector<unsigned char> group = Resource(MAKEINTRESOURCEA(128), MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
   ASSERT_FALSE(group.empty());
-  Reader r(group.data(), group.size());
+  Reader r(group);
   r.U16();
   EXPECT_EQ(r.U16(), 1);
   const int count = r.U16();

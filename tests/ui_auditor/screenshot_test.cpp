@@ -39,16 +39,10 @@ TEST(ScreenshotTest, MainDialogAfterARunAndTheAboutBox) {
     GTEST_SKIP() << "screenshots only with --shots";
   }
   Folder folder(GetOptions().work + "\\ScreenshotTest");
-  folder.Write("NK.out", kKernel);
-  folder.Write("EB.out", kEboot);
-  folder.Write("SB.out", kSboot);
-  folder.Write("IPL.out", kIpl);
-  folder.Write("FirmLoader.exe", kUpdater);
-  folder.Write("md5cs.txt", Manifest({{"Kernel :", kKernel.md5},
-                                      {"EBOOT :", kEboot.md5},
-                                      {"SBOOT :", kSboot.md5},
-                                      {"IPL :", kIpl.md5},
-                                      {"FirmLoader :", kUpdater.md5}}));
+  for (const auto& [name, content] : SeparateFiles()) {
+    folder.Write(name, content);
+  }
+  folder.Write("md5cs.txt", SeparateManifest());
   AuditorProcess app(GetOptions().exe, folder.Path());
   ASSERT_NE(app.Dialog(), nullptr) << "the main dialog did not appear";
 

@@ -1,16 +1,8 @@
 #include "tests/ui_firmloader/debugged_process.h"
 
+#include "tests/wine_ui/window_access.h"
+
 namespace ui_firmloader {
-namespace {
-
-std::string Utf8(const wchar_t* text, int length) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-}  // namespace
 
 DebuggedProcess::DebuggedProcess(const std::wstring& exe, const std::wstring& commandLine, const std::wstring& folder)
     : exe_(exe), commandLine_(commandLine), folder_(folder) {
@@ -103,7 +95,7 @@ void DebuggedProcess::Record(const DEBUG_EVENT& event, HANDLE process) {
   if (text.fUnicode) {
     std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
     while (!wide.empty() && wide.back() == L'\0') wide.pop_back();
-    line = Utf8(wide.data(), static_cast<int>(wide.size()));
+    line = wine_ui::Utf8(wide);
   } else {
     // An 8-bit string is in the program's ANSI code page.
     std::string ansi(bytes.begin(), bytes.end());
@@ -111,7 +103,7 @@ void DebuggedProcess::Record(const DEBUG_EVENT& event, HANDLE process) {
     const int size = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
     if (size > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), size);
-    line = Utf8(wide.data(), static_cast<int>(wide.size()));
+    line = wine_ui::Utf8(wide);
   }
   EnterCriticalSection(&lock_);
   strings_.push_back(std::move(line));

@@ -4,12 +4,15 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/device_services_simulated.h"
+#include "platform/test_support.h"
+#include "updater/platform_shared_args.h"
+
 namespace ui_firmloader {
 namespace fs = std::filesystem;
+namespace layout = firmloader::shared_args_layout;
 
 namespace {
-
-constexpr std::size_t kNewLcdPanelOffset = 1472;
 
 void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
   for (std::size_t i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
@@ -41,14 +44,10 @@ fwtool::BlockFields RunningFirmware() {
 }
 
 std::vector<std::uint8_t> InitialRegion() {
-  std::vector<std::uint8_t> region(kRegionSize);
-  std::uint32_t x = 17u * 2654435761u + 12345u;
-  for (std::uint8_t& b : region) {
-    x = x * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(x >> 24);
-  }
-  PutU32(region, kNewLcdPanelOffset, 0);
-  PutU32(region, kUpdateFlagsOffset, kInitialUpdateFlags);
+  const std::string pattern = testing_support::PatternBytes(firmloader::kPlatformSharedArgsSize, 17);
+  std::vector<std::uint8_t> region(pattern.begin(), pattern.end());
+  PutU32(region, layout::kNewLcdPanel, 0);
+  PutU32(region, layout::kUpdateFlags, kInitialUpdateFlags);
   return region;
 }
 
@@ -60,19 +59,19 @@ void BuildDevice(const fs::path& folder, const DeviceSpec& recipe) {
   if (!listError) {
     for (const auto& entry : entries) fs::remove_all(entry.path());
   }
-  if (recipe.sharedArgs) WriteBytes(folder / "shared_args.bin", InitialRegion());
+  if (recipe.sharedArgs) WriteBytes(folder / platform::kSimSharedArgsFile, InitialRegion());
   if (recipe.mis1) {
     const firmloader::ImageInfoBlock block = fwtool::BuildBlock(RunningFirmware());
-    WriteBytes(folder / "mis1.bin", std::vector<std::uint8_t>(block.bytes.begin(), block.bytes.end()));
+    WriteBytes(folder / platform::kSimMis1File, std::vector<std::uint8_t>(block.bytes.begin(), block.bytes.end()));
   }
-  fs::create_directory(folder / "storage_card");
-  fs::create_directory(folder / "root");
+  fs::create_directory(folder / platform::kSimStorageCardFolder);
+  fs::create_directory(folder / platform::kSimRootFolder);
   for (const std::string& name : recipe.cardPackages) {
     fwtool::PackageRecipe package;
     package.sboot = Part(fwtool::ImageType::sboot);
     package.eboot = Part(fwtool::ImageType::eboot);
     package.nk = Part(fwtool::ImageType::nk);
-    fwtool::WriteFile(folder / "storage_card" / name, fwtool::BuildPackage(package));
+    fwtool::WriteFile(folder / platform::kSimStorageCardFolder / name, fwtool::BuildPackage(package));
   }
 }
 

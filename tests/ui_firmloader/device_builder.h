@@ -11,11 +11,7 @@
 
 namespace ui_firmloader {
 
-// Region offsets the tests look at.
-inline constexpr std::size_t kRegionSize = 1776;
-inline constexpr std::size_t kPfuFileNameOffset = 1504;
-inline constexpr std::size_t kPfuFileNameSize = 260;
-inline constexpr std::size_t kUpdateFlagsOffset = 1764;
+// updateFlags of the region a test device starts with.
 inline constexpr std::uint32_t kInitialUpdateFlags = 0x00010001u;
 
 // The firmware the test devices run (11.04 B1 of 2 Nov 2013): older than the packages' 11.05 C2.

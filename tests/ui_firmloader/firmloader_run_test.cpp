@@ -10,14 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_services_simulated.h"
 #include "tests/ui_firmloader/debugged_process.h"
 #include "tests/ui_firmloader/device_builder.h"
 #include "tests/ui_firmloader/options.h"
 #include "tests/ui_firmloader/window_access.h"
+#include "updater/platform_shared_args.h"
 
 namespace ui_firmloader {
 namespace {
 namespace fs = std::filesystem;
+namespace layout = firmloader::shared_args_layout;
 
 constexpr DWORD kExitTimeoutMs = 20000;
 constexpr int kStatusTextId = 1002;
@@ -55,9 +58,9 @@ const std::vector<std::string> kExitBanner = {
 // (NUL-filled) and updateFlags holding flags.
 std::vector<std::uint8_t> ExpectedRegion(const std::string& name, std::uint32_t flags) {
   std::vector<std::uint8_t> region = InitialRegion();
-  std::fill_n(region.begin() + kPfuFileNameOffset, kPfuFileNameSize, std::uint8_t{0});
-  std::copy(name.begin(), name.end(), region.begin() + kPfuFileNameOffset);
-  for (std::size_t i = 0; i < 4; ++i) region[kUpdateFlagsOffset + i] = static_cast<std::uint8_t>(flags >> (8 * i));
+  std::fill_n(region.begin() + layout::kPfuFileName, layout::kPfuFileNameSize, std::uint8_t{0});
+  std::copy(name.begin(), name.end(), region.begin() + layout::kPfuFileName);
+  for (std::size_t i = 0; i < 4; ++i) region[layout::kUpdateFlags + i] = static_cast<std::uint8_t>(flags >> (8 * i));
   return region;
 }
 
@@ -85,8 +88,8 @@ class FirmLoaderRunTest : public ::testing::Test {
     EXPECT_EQ(exitCode, 0u);
   }
 
-  std::vector<std::uint8_t> Region() const { return ReadBytes(Device() / "shared_args.bin"); }
-  std::string PowerLog() const { return ReadText(Device() / "power.log"); }
+  std::vector<std::uint8_t> Region() const { return ReadBytes(Device() / platform::kSimSharedArgsFile); }
+  std::string PowerLog() const { return ReadText(Device() / platform::kSimPowerLogFile); }
 
   // Keeps what the Linux firmloader needs to repeat this run on the same device, beside the
   // debug output of FirmLoader.exe, for the comparison of the two (tests/ui_firmloader/compare-debug-lines).

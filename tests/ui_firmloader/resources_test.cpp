@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/ui_firmloader/options.h"
+#include "tests/wine_ui/resource_reader.h"
 
 namespace ui_firmloader {
 namespace {
@@ -41,54 +42,7 @@ class ProgramResources {
   HMODULE module_;
 };
 
-// Little-endian reader over resource bytes; reading past the end fails the test and gives 0.
-class Reader {
- public:
-  explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  std::uint16_t U16() {
-    if (pos_ + 2 > bytes_.size()) return Fail<std::uint16_t>();
-    const std::uint16_t v = static_cast<std::uint16_t>(bytes_[pos_] | bytes_[pos_ + 1] << 8);
-    pos_ += 2;
-    return v;
-  }
-  std::uint32_t U32() {
-    const std::uint32_t low = U16();
-    return low | static_cast<std::uint32_t>(U16()) << 16;
-  }
-  std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
-  // A NUL-terminated UTF-16 text (ASCII expected).
-  std::string Text() {
-    std::string out;
-    for (std::uint16_t c = U16(); c != 0 && ok_; c = U16()) out.push_back(static_cast<char>(c));
-    return out;
-  }
-  // A name-or-ordinal field: "#<n>" for an ordinal, else the text.
-  std::string NameOrOrdinal() {
-    if (pos_ + 2 <= bytes_.size() && bytes_[pos_] == 0xFF && bytes_[pos_ + 1] == 0xFF) {
-      U16();
-      std::string ordinal = "#";
-      ordinal += std::to_string(U16());
-      return ordinal;
-    }
-    return Text();
-  }
-  void AlignTo4() { pos_ = (pos_ + 3) & ~std::size_t{3}; }
-  void Skip(std::size_t n) { pos_ += n; }
-  std::size_t Pos() const { return pos_; }
-  bool Ok() const { return ok_; }
-
- private:
-  template <class T>
-  T Fail() {
-    ADD_FAILURE() << "resource ends early at byte " << pos_;
-    ok_ = false;
-    pos_ = bytes_.size();
-    return T{};
-  }
-  const std::vector<std::uint8_t>& bytes_;
-  std::size_t pos_ = 0;
-  bool ok_ = true;
-};
+using Reader = wine_ui::ResourceReader;
 
 struct Control {
   std::uint32_t style, exStyle;

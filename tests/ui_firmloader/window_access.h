@@ -7,23 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine_ui/window_access.h"
+
 namespace ui_firmloader {
 
-// Polls until done() holds or timeoutMs pass; returns whether it held.
-template <class F>
-bool WaitUntil(F done, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  for (;;) {
-    if (done()) return true;
-    if (GetTickCount64() >= end) return false;
-    Sleep(10);
-  }
-}
-
-// Text of a window of any process (WM_GETTEXT), as UTF-8.
-std::string WindowText(HWND window);
-// Class name of a window.
-std::string ClassName(HWND window);
+using wine_ui::ClassName;
+using wine_ui::DialogWindowsOf;
+using wine_ui::WaitUntil;
+using wine_ui::WindowText;
 
 // What a message box shows.
 struct MessageBoxContents {
@@ -36,8 +27,6 @@ struct MessageBoxContents {
 };
 MessageBoxContents ReadMessageBox(HWND box);
 
-// The visible top-level dialog-class (#32770) windows of a process.
-std::vector<HWND> DialogWindowsOf(DWORD processId);
 // FirmLoader's dialog 101 of the process (the dialog window with a control 1002), or null.
 HWND FindConfirmDialog(DWORD processId);
 // A message box of the process (a dialog window without control 1002), or null.
