@@ -1,6 +1,6 @@
 #include "auditor_cli/audit.h"
 
-#include "platform/file.h"
+#include "platform/files/file.h"
 #include "verify_ui/startup_scan.h"
 
 AuditReport Audit(const std::string& directory, DigestProgress* progress) {

@@ -9,7 +9,7 @@
 #include "auditor_cli/cli_options.h"
 #include "auditor_cli/report_format.h"
 #include "auditor_cli/terminal_progress.h"
-#include "platform/directory_listing.h"
+#include "platform/files/directory_listing.h"
 
 int main(int argc, char** argv) {
   const CliParse parse = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

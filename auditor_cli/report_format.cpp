@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <span>
 
-#include "auditor_cli/json_text.h"
+#include "common/json_writer.h"
 #include "verify/control_ids.h"
 #include "verify_ui/startup_scan.h"
 
 namespace {
+
+// The auditor's texts are bytes of the ANSI code page: JSON strings of plain ASCII.
+std::string Json(const std::string& text) { return common::JsonString(text, common::JsonHighBytes::kLatin1); }
 
 // The groups of the main dialog, from top to bottom.
 struct Group {
@@ -56,15 +59,13 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-std::string Bool(bool value) { return value ? "true" : "false"; }
-
 // The members "id":value of a JSON object, one per control id, in the order given.
 template <typename ValueOf>
 std::string Members(std::span<const int> controlIds, ValueOf valueOf) {
   std::string out;
   for (const int id : controlIds) {
     if (!out.empty()) out += ',';
-    out += JsonString(std::to_string(id)) + ":" + valueOf(id);
+    out += Json(std::to_string(id)) + ":" + valueOf(id);
   }
   return out;
 }
@@ -99,21 +100,23 @@ std::string JsonReport(const AuditReport& report) {
   out += ",\"iplPresent\":" + std::to_string(report.state.iplPresent);
   if (report.result) {
     out += ",\"result\":" + std::to_string(*report.result);
-    out += ",\"message\":" + JsonString(ResultText(*report.result));
+    out += ",\"message\":" + Json(ResultText(*report.result));
     out += ",\"error\":null";
   } else {
-    out += ",\"result\":null,\"message\":null,\"error\":" + JsonString(report.error);
+    out += ",\"result\":null,\"message\":null,\"error\":" + Json(report.error);
   }
-  out += ",\"caption1011\":" + JsonString(report.dialog.Text(ids::UpdaterGroup));
+  out += ",\"caption1011\":" + Json(report.dialog.Text(ids::UpdaterGroup));
 
-  out += ",\"fields\":{" + Members(kEditFieldIds, [&](int id) { return JsonString(report.dialog.Text(id)); });
+  out += ",\"fields\":{" + Members(kEditFieldIds, [&](int id) { return Json(report.dialog.Text(id)); });
 
   // Enabling and checking as the dialog sets them after the start-up scan.
   const std::vector<int> disabled = ControlsDisabledAtStartup(report.state);
-  const auto enabled = [&](int id) { return Bool(std::find(disabled.begin(), disabled.end(), id) == disabled.end()); };
+  const auto enabled = [&](int id) {
+    return common::JsonBool(std::find(disabled.begin(), disabled.end(), id) == disabled.end());
+  };
   out += "},\"enabled\":{" + Members(kEditFieldIds, enabled) + "," + Members(kRadioIds, enabled);
   const int checked = RadioCheckedAtStartup(report.state);
-  out += "},\"checked\":{" + Members(kRadioIds, [&](int id) { return Bool(checked == id); }) + "}}\n";
+  out += "},\"checked\":{" + Members(kRadioIds, [&](int id) { return common::JsonBool(checked == id); }) + "}}\n";
   return out;
 }
 

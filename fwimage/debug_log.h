@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fwimage/wide_text.h"
-#include "platform/debug_output.h"
+#include "platform/device/debug_output.h"
 
 namespace firmloader {
 

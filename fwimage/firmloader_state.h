@@ -8,9 +8,9 @@
 
 #include "fwimage/image_info_block.h"
 #include "fwimage/wide_text.h"
-#include "platform/debug_output.h"
-#include "platform/device_file_system.h"
-#include "platform/device_shared_args.h"
+#include "platform/device/debug_output.h"
+#include "platform/device/device_file_system.h"
+#include "platform/device/device_shared_args.h"
 
 namespace firmloader {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "tools/fwimage/fwimage_builder.h"
+#include "fwimage/builder.h"
 
 namespace firmloader {
 namespace {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fwimage/fwimage_test_support.h"
+#include "testing/fwimage_test_support.h"
 
 namespace firmloader {
 namespace {

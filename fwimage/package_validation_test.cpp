@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fwimage/fwimage_test_support.h"
 #include "fwimage/image_validation.h"
+#include "testing/fwimage_test_support.h"
 
 namespace firmloader {
 namespace {

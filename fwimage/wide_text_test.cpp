@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/debug_output.h"
+#include "platform/device/debug_output.h"
 
 namespace firmloader {
 namespace {

@@ -3,7 +3,7 @@
 writes it as a Windows .ico file with the three images icon group 102 holds,
 in this order: 32x32 with 16 colours, 32x32 with 2 colours, 16x16 with 16 colours.
 
-Usage: tools/make_firmloader_icon.py [OUTPUT]   (default updater/res/FirmLoader.ico)
+Usage: tools/make_firmloader_icon.py [OUTPUT]   (default firmloader_win32/res/FirmLoader.ico)
 Only the standard library is used; the output is byte-for-byte reproducible.
 """
 import sys
@@ -76,7 +76,7 @@ def icon_images():
 
 
 def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else "updater/res/FirmLoader.ico"
+    path = sys.argv[1] if len(sys.argv) > 1 else "firmloader_win32/res/FirmLoader.ico"
     write(path, icon_images())
 
 

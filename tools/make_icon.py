@@ -2,7 +2,7 @@
 """Draws Image_Auditor's application icon (a sealed document) and writes it
 as a Windows .ico file with a 32x32 and a 16x16 image of 16 colours.
 
-Usage: tools/make_icon.py [OUTPUT]   (default verify_ui/res/Image_Auditor.ico)
+Usage: tools/make_icon.py [OUTPUT]   (default auditor_win32/res/Image_Auditor.ico)
 Only the standard library is used; the output is byte-for-byte reproducible.
 """
 import math
@@ -57,7 +57,7 @@ def icon_images(sizes):
 
 
 def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else 'verify_ui/res/Image_Auditor.ico'
+    path = sys.argv[1] if len(sys.argv) > 1 else 'auditor_win32/res/Image_Auditor.ico'
     write(path, icon_images([32, 16]))
 
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/debug_output.h"
+#include "platform/device/debug_output.h"
 
 namespace firmloader {
 

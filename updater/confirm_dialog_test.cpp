@@ -7,10 +7,10 @@
 #include <deque>
 #include <functional>
 
-#include "platform/debug_output.h"
-#include "platform/device_file_system_posix.h"
+#include "platform/device/debug_output.h"
+#include "platform/device/device_file_system_posix.h"
+#include "testing/test_device.h"
 #include "updater/dialog_contents.h"
-#include "updater/test_device.h"
 
 namespace firmloader {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "fwimage/image_info_block.h"
-#include "platform/debug_output.h"
-#include "platform/device_services.h"
+#include "platform/device/debug_output.h"
+#include "platform/device/device_services.h"
 #include "updater/platform_shared_args.h"
 
 namespace firmloader {

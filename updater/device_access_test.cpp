@@ -7,7 +7,7 @@
 
 #include <regex>
 
-#include "platform/device_services_fake.h"
+#include "platform/simulated/device_services_fake.h"
 
 namespace firmloader {
 namespace {

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "fwimage/firmloader_state.h"
-#include "fwimage/image_scan.h"
-#include "platform/debug_output.h"
-#include "platform/device_file_system.h"
-#include "platform/device_services.h"
+#include "platform/device/debug_output.h"
+#include "platform/device/device_file_system.h"
+#include "platform/device/device_services.h"
 #include "updater/device_access.h"
 #include "updater/front_end.h"
+#include "updater/image_scan.h"
 
 namespace firmloader {
 

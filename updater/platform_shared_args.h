@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/device_shared_args.h"
+#include "platform/device/device_shared_args.h"
 
 namespace firmloader {
 

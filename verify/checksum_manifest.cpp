@@ -1,7 +1,7 @@
 // Loading a checksum manifest and cutting expected digests out of it.
 #include "verify/checksum_manifest.h"
 
-#include "platform/file.h"
+#include "platform/files/file.h"
 
 bool ChecksumManifest::IsManifestName(const std::string& name) {
   return name.starts_with("md5cs") && name.ends_with("txt");

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "platform/directory_listing.h"
+#include "platform/files/directory_listing.h"
 #include "verify/checksum_manifest.h"
 #include "verify/control_ids.h"
 #include "verify/entry_classification.h"

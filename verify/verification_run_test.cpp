@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/directory_listing.h"
-#include "platform/file.h"
-#include "platform/test_support.h"
+#include "platform/files/directory_listing.h"
+#include "platform/files/file.h"
+#include "testing/test_support.h"
 #include "verify/md5_checksum.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
-#include "platform/test_support.h"
+#include "platform/files/file.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main dialog's start-up scan and the control states that follow from it.
 #include "verify_ui/startup_scan.h"
 
-#include "platform/directory_listing.h"
+#include "platform/files/directory_listing.h"
 #include "verify/control_ids.h"
 
 void ScanStartupName(const std::string& name, AuditorState& state) {

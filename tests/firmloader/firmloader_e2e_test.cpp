@@ -6,10 +6,10 @@
 
 #include <regex>
 
-#include "platform/device_services_simulated.h"
+#include "platform/simulated/device_services_simulated.h"
+#include "testing/test_device.h"
 #include "tests/firmloader/process_runner.h"
 #include "updater/platform_shared_args.h"
-#include "updater/test_device.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace e2e {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/device_file_system.h"
-#include "platform/device_path.h"
+#include "platform/device/device_file_system.h"
+#include "platform/device/device_path.h"
 
 namespace fuzzing {
 namespace {

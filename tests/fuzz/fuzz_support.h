@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/debug_output.h"
-#include "platform/device_file_system.h"
+#include "platform/device/debug_output.h"
+#include "platform/device/device_file_system.h"
 #include "tests/fuzz/fuzz_inputs.h"
 
 namespace fuzzing {

@@ -9,7 +9,7 @@
 #include "fwimage/firmloader_state.h"
 #include "fwimage/image_info_block.h"
 #include "fwimage/image_validation.h"
-#include "platform/device_shared_args.h"
+#include "platform/device/device_shared_args.h"
 #include "tests/fuzz/fuzz_inputs.h"
 #include "tests/fuzz/fuzz_support.h"
 

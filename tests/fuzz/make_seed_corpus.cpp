@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "fwimage/builder.h"
 #include "fwimage/image_info_block.h"
 #include "tests/fuzz/fuzz_inputs.h"
-#include "tools/fwimage/fwimage_builder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/device_services_simulated.h"
-#include "platform/test_support.h"
+#include "platform/simulated/device_services_simulated.h"
+#include "testing/test_support.h"
 #include "updater/platform_shared_args.h"
 
 namespace ui_firmloader {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fwimage/fwimage_builder.h"
+#include "fwimage/builder.h"
 
 namespace ui_firmloader {
 

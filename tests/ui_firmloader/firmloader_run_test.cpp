@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device_services_simulated.h"
+#include "platform/simulated/device_services_simulated.h"
 #include "tests/ui_firmloader/debugged_process.h"
 #include "tests/ui_firmloader/device_builder.h"
 #include "tests/ui_firmloader/options.h"

@@ -9,15 +9,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "fwimage/builder.h"
 #include "fwimage/firmloader_state.h"
 #include "fwimage/image_info_block.h"
-#include "fwimage/image_scan.h"
 #include "fwimage/image_validation.h"
 #include "fwimage/package_validation.h"
-#include "platform/debug_output.h"
-#include "platform/device_file_system_posix.h"
-#include "platform/device_shared_args.h"
-#include "tools/fwimage/fwimage_builder.h"
+#include "platform/device/debug_output.h"
+#include "platform/device/device_file_system_posix.h"
+#include "platform/device/device_shared_args.h"
+#include "updater/image_scan.h"
 
 namespace fwtool {
 namespace {

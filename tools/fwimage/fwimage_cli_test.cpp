@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/test_support.h"
+#include "testing/test_support.h"
 
 namespace fwtool {
 namespace {

@@ -1,0 +1,13 @@
+// Image_Auditor's About box.
+#include "auditor_win32/about_dlg.h"
+
+#include "verify/control_ids.h"
+
+CAboutDlg::CAboutDlg() : CDialog(ids::IDD_ABOUTBOX) {}
+
+CAboutDlg::~CAboutDlg() = default;
+
+const MessageMap& CAboutDlg::GetMessageMap() const {
+  static const MessageMap map{&CDialog::GetMessageMap(), {}};
+  return map;
+}

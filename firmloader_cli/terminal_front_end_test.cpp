@@ -1,0 +1,127 @@
+// The terminal front end: what it draws and how it turns input lines into
+// the dialog's messages.
+#include "firmloader_cli/terminal_front_end.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/device/device_file_system_posix.h"
+#include "testing/test_device.h"
+
+namespace firmloader {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct FrontEndRig {
+  explicit FrontEndRig(const std::string& input, bool draw = true) : in(input), frontEnd(in, out, draw) {}
+  std::istringstream in;
+  std::ostringstream out;
+  TerminalFrontEnd frontEnd;
+};
+
+TEST(TerminalMessageBox, OkBoxIsAcknowledgedWithoutReadingInput) {
+  FrontEndRig rig("yes\n");
+  EXPECT_EQ(rig.frontEnd.ShowMessageBox(u"Could Not Find Image File!", u"FirmLoader(v.1.8.0)", MessageBoxButtons::ok),
+            kIdOk);
+  EXPECT_EQ(rig.out.str(),
+            "\n[ Message box: FirmLoader(v.1.8.0) ]\n"
+            "  Could Not Find Image File!\n"
+            "  [ OK ]\n"
+            "> ok (acknowledged)\n");
+  std::string rest;
+  EXPECT_TRUE(std::getline(rig.in, rest));  // the input was left for the dialog
+  EXPECT_EQ(rest, "yes");
+  ASSERT_EQ(rig.frontEnd.MessageBoxes().size(), 1u);
+  EXPECT_EQ(rig.frontEnd.MessageBoxes()[0].answer, kIdOk);
+}
+
+TEST(TerminalMessageBox, MultiLineTextIsDrawnLineByLine) {
+  FrontEndRig rig("");
+  rig.frontEnd.ShowMessageBox(u"Image combination failed!\nPlease Consult User Guide.", u"T", MessageBoxButtons::ok);
+  EXPECT_THAT(rig.out.str(), HasSubstr("  Image combination failed!\n  Please Consult User Guide.\n"));
+}
+
+TEST(TerminalMessageBox, QuestionTakesTheFirstYesOrNoAndTheEndOfInputAnswersNo) {
+  struct Case {
+    const char* input;
+    int answer;
+  };
+  const Case cases[] = {{"yes\n", kIdYes}, {"no\n", kIdNo},   {"  yes  \n", kIdYes}, {"\nmaybe\nok\nyes\n", kIdYes},
+                        {"", kIdNo},       {"close\n", kIdNo}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    FrontEndRig rig(c.input);
+    EXPECT_EQ(rig.frontEnd.ShowMessageBox(u"Continue?", u"T", MessageBoxButtons::yesNo), c.answer);
+    EXPECT_THAT(rig.out.str(), HasSubstr("[ Yes ]  [ No ]"));
+  }
+}
+
+TEST(TerminalMessageBox, NothingIsWrittenWhenDrawingIsOff) {
+  FrontEndRig rig("no\n", /*draw=*/false);
+  EXPECT_EQ(rig.frontEnd.ShowMessageBox(u"Continue?", u"T", MessageBoxButtons::yesNo), kIdNo);
+  EXPECT_EQ(rig.out.str(), "");
+  EXPECT_EQ(rig.frontEnd.MessageBoxes().size(), 1u);
+}
+
+// The dialog on a simulated device, driven through the front end.
+struct DialogRun {
+  std::string drawn;
+  DialogRecord record;
+};
+
+DialogRun RunDialog(const updater_testing::TestDevice& device, const std::string& input) {
+  platform::PosixDeviceFileSystem files = device.Files();
+  platform::RecordingDebugOutput debug;
+  platform::FixedSharedArgs sharedArgs;
+  FirmLoaderState state;
+  FirmLoaderContext ctx{state, files, debug, sharedArgs, nullptr};
+  ConfirmDialog dialog(ctx, u"FirmLoader(v.1.8.0)");
+  FrontEndRig rig(input);
+  const int result = rig.frontEnd.RunConfirmDialog(dialog);
+  EXPECT_TRUE(rig.frontEnd.Dialog());
+  EXPECT_EQ(rig.frontEnd.Dialog()->result, result);
+  return DialogRun{rig.out.str(), *rig.frontEnd.Dialog()};
+}
+
+TEST(TerminalDialog, DrawsTheOfferAndTurnsLinesIntoMessages) {
+  updater_testing::TestDevice device;
+  device.AddPackageToCard("TZ480.PFU");
+  const DialogRun run = RunDialog(device, "bogus\nyes\nok\nno\n\nclose\nok\n");
+  const std::string rule = "+" + std::string(62, '-') + "+\n";
+  EXPECT_THAT(run.drawn, HasSubstr(rule + "| FirmLoader(v.1.8.0)" + std::string(37, ' ') + "[OK] |\n" + rule +
+                                   "| Do you want to update to new image now?" + std::string(21, ' ') + " |\n"));
+  EXPECT_THAT(run.drawn, HasSubstr("| New image information"));
+  EXPECT_THAT(run.drawn, HasSubstr("|   SBOOT: 11.05.C2 ( May 14 2014 )"));
+  EXPECT_THAT(run.drawn, HasSubstr("| Current image information"));
+  EXPECT_THAT(run.drawn, HasSubstr("|   OS: No information"));
+  EXPECT_THAT(run.drawn, HasSubstr("Caption OK button: present"));
+  EXPECT_THAT(run.drawn, HasSubstr("> bogus: unknown action (ok, yes, no, close)\n"));
+  EXPECT_THAT(run.drawn, HasSubstr("> yes: no question is shown\n"));
+  EXPECT_THAT(run.drawn, HasSubstr("> no\n(the dialog stays open)\n> close\nDialog ended with result 0\n"));
+  EXPECT_EQ(run.record.result, 0);
+  EXPECT_TRUE(run.record.captionOk);
+  EXPECT_EQ(run.record.status, u"Do you want to update to new image now?");
+  EXPECT_EQ(run.record.newInfo,
+            u"SBOOT: 11.05.C2 ( May 14 2014 )\r\nEBOOT: 11.05.C2 ( May 14 2014 )\r\nOS: 11.05.C2 ( May 14 2014 )\r\n");
+  EXPECT_EQ(run.record.currentInfo, u"SBOOT: No information\r\nEBOOT: No information\r\nOS: No information\r\n");
+}
+
+TEST(TerminalDialog, WithoutAnOfferOkDoesNothingAndTheEndOfInputCloses) {
+  updater_testing::TestDevice device;
+  const DialogRun run = RunDialog(device, "ok\n");
+  EXPECT_THAT(run.drawn, Not(HasSubstr("[OK]")));
+  EXPECT_THAT(run.drawn, HasSubstr("| Cannot find image file!"));
+  EXPECT_THAT(run.drawn, HasSubstr("|   SBOOT: Not found"));
+  EXPECT_THAT(run.drawn, HasSubstr("Caption OK button: absent"));
+  EXPECT_THAT(run.drawn, HasSubstr("> ok\n(no caption OK button: nothing happens)\n> (end of input) close\n"
+                                   "Dialog ended with result 0\n"));
+  EXPECT_FALSE(run.record.captionOk);
+  EXPECT_EQ(run.record.status, u"Cannot find image file!");
+}
+
+}  // namespace
+}  // namespace firmloader

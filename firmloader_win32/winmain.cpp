@@ -1,0 +1,47 @@
+// FirmLoader.exe: FirmLoader on desktop Windows, on a simulated device that is
+// the drive the program runs on (its current drive):
+//   <drive>\shared_args.bin, mis1.bin, power.log   the device services
+//   <drive>\storage_card\                           "\Storage Card\"
+//   <drive>\root\                                   the file-system root "\"
+// which is the layout of a simulated device folder for the Linux firmloader too.
+#include <windows.h>
+
+#include <string>
+
+#include "firmloader_win32/program_arguments.h"
+#include "firmloader_win32/win32_front_end.h"
+#include "platform/device/debug_output.h"
+#include "platform/device/device_file_system_win32.h"
+#include "platform/simulated/device_services_simulated.h"
+#include "updater/firmloader_program.h"
+
+namespace {
+
+// The root of the current drive ("D:\", or "\\server\share\"), ending in '\'.
+std::wstring CurrentDriveRoot() {
+  wchar_t root[MAX_PATH] = {};
+  const DWORD length = ::GetFullPathNameW(L"\\", MAX_PATH, root, nullptr);
+  std::wstring result(root, length < MAX_PATH ? length : 0);
+  if (!result.empty() && result.back() != L'\\') result.push_back(L'\\');
+  return result;
+}
+
+std::wstring Widen(const char* ascii) { return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii)); }
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int /*show*/) {
+  const std::wstring drive = CurrentDriveRoot();
+  platform::SimulatedDeviceServices device(platform::ToUtf8(std::u16string(drive.begin(), drive.end())));
+  platform::Win32DeviceFileSystem files(drive + Widen(platform::kSimStorageCardFolder),
+                                        drive + Widen(platform::kSimRootFolder));
+  platform::Win32DebugOutput debug;
+  firmloader::Win32FrontEnd frontEnd(instance);
+  firmloader::FirmLoaderProgram program({device, files, debug, frontEnd});
+
+  // The device hands over only what follows the program's name; the run-time's own
+  // split would also drop the blanks that FirmLoader's reader must see.
+  const wchar_t* full = ::GetCommandLineW();
+  const std::u16string commandLine(full, full + std::char_traits<wchar_t>::length(full));
+  return program.Run(firmloader::ProgramArguments(commandLine));
+}

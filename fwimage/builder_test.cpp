@@ -1,0 +1,115 @@
+#include "fwimage/builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "fwimage/image_validation.h"
+#include "fwimage/package_validation.h"
+#include "testing/test_support.h"
+
+namespace fwtool {
+namespace {
+
+std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes.at(at)) | (static_cast<std::uint32_t>(bytes.at(at + 1)) << 8) |
+         (static_cast<std::uint32_t>(bytes.at(at + 2)) << 16) | (static_cast<std::uint32_t>(bytes.at(at + 3)) << 24);
+}
+
+TEST(FwimageBuilderTest, ImageWordsAndBlockAtTheirOffsets) {
+  ImageRecipe recipe;
+  recipe.type = ImageType::eboot;
+  recipe.size = 2000;
+  recipe.romSignature = 0x11223344;
+  recipe.tocAddress = 0x80001234;
+  recipe.tocOffset = 0x25000;
+  recipe.block.hwRevision = "10";
+  const std::vector<std::uint8_t> bytes = BuildImage(recipe).Flatten();
+  ASSERT_EQ(bytes.size(), 2000u);
+  EXPECT_EQ(WordAt(bytes, 64), 0x11223344u);
+  EXPECT_EQ(WordAt(bytes, 68), 0x80001234u);
+  EXPECT_EQ(WordAt(bytes, 72), 0x25000u);
+  EXPECT_EQ(bytes[256 + 51], '1');
+  EXPECT_EQ(bytes[256 + 52], '0');
+  EXPECT_EQ(bytes[256 + 171], 'T');
+  EXPECT_EQ(bytes[1999], 0);
+}
+
+TEST(FwimageBuilderTest, DefaultsLieInsideTheLimitsOfEachKind) {
+  const std::pair<ImageType, int> kinds[] = {{ImageType::sboot, firmloader::IMAGE_TYPE_SBOOT},
+                                             {ImageType::eboot, firmloader::IMAGE_TYPE_EBOOT},
+                                             {ImageType::nk, firmloader::IMAGE_TYPE_FLASHIMAGE}};
+  for (const auto& [type, kind] : kinds) {
+    SCOPED_TRACE(kind);
+    const firmloader::ImageLimits& l = *firmloader::LimitsOfKind(kind);
+    EXPECT_GE(DefaultSize(type), l.minSize);
+    EXPECT_LE(DefaultSize(type), l.maxSize);
+    EXPECT_GE(DefaultTocOffset(type), l.minTocOffset);
+    EXPECT_LE(DefaultTocOffset(type), l.maxTocOffset);
+    EXPECT_GE(DefaultTocAddress(type), l.minTocAddress);
+    EXPECT_LE(DefaultTocAddress(type), l.maxTocAddress);
+  }
+}
+
+TEST(FwimageBuilderTest, TextsLongerThanTheirFieldAreRefused) {
+  BlockFields f;
+  f.osSuffix = "ABCDE";  // as wide as the field: written without NUL
+  EXPECT_EQ(BuildBlock(f).osSuffix(), "ABCDE");
+  f.osSuffix = "ABCDEF";
+  EXPECT_THROW(BuildBlock(f), std::invalid_argument);
+  f.osSuffix = "";
+  f.magic = std::string(15, 'M');
+  EXPECT_THROW(BuildBlock(f), std::invalid_argument);
+}
+
+TEST(FwimageBuilderTest, PackagePlacesPartsBehindTheHeader) {
+  ImageRecipe sboot;
+  sboot.type = ImageType::sboot;
+  sboot.block.hwRevision = "10";
+  ImageRecipe nk;
+  nk.block.hwRevision = "11";
+  PackageRecipe recipe;
+  recipe.sboot = BuildImage(sboot);
+  recipe.nk = BuildImage(nk);
+  const PartPlacement at = PlaceParts(recipe);
+  EXPECT_EQ(at.sboot, 48u);
+  EXPECT_EQ(at.eboot, 0u);
+  EXPECT_EQ(at.nk, 48u + 60000u);
+  const FileImage package = BuildPackage(recipe);
+  EXPECT_EQ(package.length, 48u + 60000u + 0xA00000u);
+  const std::vector<std::uint8_t> bytes = package.Flatten();
+  EXPECT_EQ(WordAt(bytes, firmloader::package_layout::kSbootOffset), 48u);
+  EXPECT_EQ(WordAt(bytes, firmloader::package_layout::kEbootOffset), 0u);
+  EXPECT_EQ(WordAt(bytes, firmloader::package_layout::kNkOffset), at.nk);
+  EXPECT_EQ(bytes[at.sboot + 256 + 52], '0');
+  EXPECT_EQ(bytes[at.nk + 256 + 52], '1');
+  EXPECT_EQ(WordAt(bytes, at.nk + 64), 0x43454345u);
+
+  // Header offsets can be set apart from where the parts lie; the length can be cut.
+  recipe.nkOffset = 0x12345678;
+  recipe.ebootOffset = 7;
+  recipe.length = 100;
+  const std::vector<std::uint8_t> cut = BuildPackage(recipe).Flatten();
+  ASSERT_EQ(cut.size(), 100u);
+  EXPECT_EQ(WordAt(cut, firmloader::package_layout::kNkOffset), 0x12345678u);
+  EXPECT_EQ(WordAt(cut, firmloader::package_layout::kEbootOffset), 7u);
+}
+
+TEST(FwimageBuilderTest, FilesAreWrittenAndReadBack) {
+  testing_support::TempDir temp;
+  ImageRecipe recipe;  // an NK image of 10 MiB, nearly all zero
+  const FileImage image = BuildImage(recipe);
+  const std::filesystem::path path = temp.Join("NK.OUT");
+  WriteFile(path, image);
+  EXPECT_EQ(std::filesystem::file_size(path), 0xA00000u);
+  const FileImage back = ReadFile(path);
+  EXPECT_EQ(back.length, image.length);
+  ASSERT_EQ(back.chunks.size(), 1u);  // only the first page holds bytes
+  EXPECT_EQ(back.Flatten(), image.Flatten());
+  EXPECT_THROW(ReadFile(temp.Join("missing")), std::runtime_error);
+  EXPECT_THROW(WriteFile(temp.Join("no/such/folder/x"), image), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace fwtool

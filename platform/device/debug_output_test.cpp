@@ -1,0 +1,26 @@
+#include "platform/device/debug_output.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(Utf8Test, RoundTripsAndReplacesUnpairedSurrogates) {
+  const std::u16string text = u"[FirmLoader] \u00E9\uFF80\U0001F600\r\n";
+  std::u16string back;
+  ASSERT_TRUE(FromUtf8(ToUtf8(text), back));
+  EXPECT_EQ(back, text);
+  EXPECT_EQ(ToUtf8(std::u16string(1, char16_t{0xD800})), "\xEF\xBF\xBD");
+}
+
+TEST(Utf8Test, InvalidInputIsRefused) {
+  for (const char* bad : {"\xC3", "\xC3(", "\xC0\xAF", "\xED\xA0\x80", "\xFF", "ok\xE2\x82"}) {
+    SCOPED_TRACE(bad);
+    std::u16string out = u"kept";
+    EXPECT_FALSE(FromUtf8(bad, out));
+    EXPECT_EQ(out, u"kept");
+  }
+}
+
+}  // namespace
+}  // namespace platform

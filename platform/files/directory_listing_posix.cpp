@@ -1,0 +1,50 @@
+// Directory listing and working directory on POSIX.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/files/directory_listing.h"
+
+namespace platform {
+
+std::string CurrentDirectory() {
+  // Grow the buffer until the whole path fits: no length limit applies.
+  std::vector<char> buffer(512);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + '/' + name;
+}
+
+struct DirectoryListing::Impl {
+  DIR* dir = nullptr;
+};
+
+DirectoryListing::DirectoryListing(const std::string& dir) : impl_(std::make_unique<Impl>()) {
+  impl_->dir = ::opendir(dir.c_str());
+}
+
+DirectoryListing::~DirectoryListing() {
+  if (impl_->dir != nullptr) ::closedir(impl_->dir);
+}
+
+bool DirectoryListing::IsOpen() const noexcept { return impl_->dir != nullptr; }
+
+bool DirectoryListing::Next(std::string& name) {
+  if (impl_->dir == nullptr) return false;
+  // A read error ends the listing like its end does.
+  const dirent* entry = ::readdir(impl_->dir);
+  if (entry == nullptr) return false;
+  name = entry->d_name;
+  return true;
+}
+
+}  // namespace platform

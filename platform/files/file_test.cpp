@@ -1,0 +1,139 @@
+#include "platform/files/file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace {
+
+using testing_support::TempDir;
+constexpr unsigned kFlags = CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary;
+
+class FileTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+};
+
+CFileException::Cause CauseOfOpening(const std::string& path) {
+  try {
+    CFile file(path, kFlags);
+  } catch (const CFileException& e) {
+    return e.cause();
+  }
+  return CFileException::none;
+}
+
+TEST(FileFlags, ReadOnlyDenyWriteBinaryIsTheFrameworksValue) { EXPECT_EQ(kFlags, 0x8020u); }
+
+TEST_F(FileTest, ReadsEveryByteWhateverTheChunkSize) {
+  // Sizes around the read-ahead block, read in chunks that do not divide it.
+  const std::string bytes = testing_support::PatternBytes(3 * 256 * 1024 + 77);
+  const std::string path = dir_.Write("data.bin", bytes);
+  for (std::uint32_t chunk : {1u, 1000u, 1024u, 4093u, 256u * 1024u, 300u * 1024u}) {
+    SCOPED_TRACE(chunk);
+    CFile file(path, kFlags);
+    EXPECT_EQ(file.GetLength(), bytes.size());
+    std::string got;
+    std::vector<char> buffer(chunk);
+    while (const std::uint32_t n = file.Read(buffer.data(), chunk)) {
+      ASSERT_LE(n, chunk);
+      got.append(buffer.data(), n);
+    }
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(file.Read(buffer.data(), chunk), 0u) << "end of file stays the end";
+    EXPECT_EQ(file.GetFilePath(), path);
+  }
+}
+
+TEST_F(FileTest, EmptyFileAndZeroCountReadNothing) {
+  const std::string path = dir_.Write("empty", "");
+  CFile file(path, kFlags);
+  char c = 'x';
+  EXPECT_EQ(file.Read(&c, 0), 0u);
+  EXPECT_EQ(file.Read(&c, 1), 0u);
+  EXPECT_EQ(file.GetLength(), 0u);
+}
+
+TEST_F(FileTest, FailuresToOpenAreFileExceptionsWithTheirCause) {
+  dir_.MakeDir("NK.out");
+  dir_.Write("plain", "x");
+  struct Case {
+    std::string path;
+    CFileException::Cause cause;
+  };
+  const Case cases[] = {
+      {dir_.Join("missing.out"), CFileException::fileNotFound},
+      {dir_.Join("NK.out"), CFileException::accessDenied},
+      {dir_.Join("plain") + "/below", CFileException::badPath},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(CauseOfOpening(c.path), c.cause);
+  }
+}
+
+TEST_F(FileTest, FileHeldOpenForWritingByAnotherProcessIsRefused) {
+  const std::string path = dir_.Write("NK.out", "kernel");
+  {
+    testing_support::WriterHold writer(path);
+    try {
+      CFile file(path, kFlags);
+      FAIL() << "opened a file that another process writes";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.cause(), CFileException::sharingViolation);
+      EXPECT_EQ(e.fileName(), path);
+      EXPECT_STREQ(e.what(), ("Sharing violation while accessing " + path + ".").c_str());
+    }
+  }
+  // Once the writer is gone the file opens again.
+  EXPECT_EQ(CauseOfOpening(path), CFileException::none);
+}
+
+TEST_F(FileTest, ReadOnlyFileAndConcurrentReadersAreFine) {
+  const std::string path = dir_.Write("md5cs.txt", "Kernel : x\r\n");
+  testing_support::MakeReadOnly(path);
+  CFile first(path, kFlags);
+  CFile second(path, kFlags);
+  char buffer[64];
+  EXPECT_EQ(second.Read(buffer, sizeof buffer), 12u);
+}
+
+TEST(FileExceptionText, NamesTheFileAndTheCause) {
+  struct Case {
+    CFileException::Cause cause;
+    const char* text;
+  };
+  const Case cases[] = {
+      {CFileException::fileNotFound, "NK.out was not found."},
+      {CFileException::accessDenied, "Access to NK.out was denied."},
+      {CFileException::sharingViolation, "Sharing violation while accessing NK.out."},
+      {CFileException::readError, "A read error occurred while accessing NK.out."},
+      {CFileException::badPath, "NK.out contains an incorrect path."},
+      {CFileException::generic, "An unexpected error occurred while accessing NK.out."},
+  };
+  for (const Case& c : cases) {
+    const CFileException e(c.cause, 5, "NK.out");
+    EXPECT_EQ(e.ErrorText(), c.text);
+    EXPECT_STREQ(e.what(), c.text);
+    EXPECT_EQ(e.osError(), 5);
+  }
+}
+
+#ifndef _WIN32
+TEST(FileReadError, FailedReadIsAFileException) {
+  // Reading this process's memory at address 0 fails with an I/O error.
+  CFile file("/proc/self/mem", kFlags);
+  char buffer[16];
+  try {
+    file.Read(buffer, sizeof buffer);
+    FAIL() << "the read did not fail";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.cause(), CFileException::readError);
+  }
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Recording device services for unit tests.
+#include "platform/simulated/device_services_fake.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+std::string Narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+std::string Hex8(std::uint32_t value) {
+  char text[16];
+  (void)std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+}  // namespace
+
+void* FakeDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool cacheEnable) {
+  char text[80];
+  (void)std::snprintf(text, sizeof text, "MmMapIoSpace 0x%llX %u %s", static_cast<unsigned long long>(physicalAddress),
+                      static_cast<unsigned>(size), cacheEnable ? "cached" : "uncached");
+  calls.emplace_back(text);
+  if (!mapSucceeds || size > region.size()) {
+    lastError_ = failureError;
+    return nullptr;
+  }
+  return region.data();
+}
+
+DeviceHandle FakeDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t access,
+                                                  std::uint32_t shareMode, std::uint32_t creation) {
+  std::string text = "CreateFile ";
+  text += Narrow(name);
+  text += ' ';
+  text += Hex8(access);
+  text += ' ';
+  text += std::to_string(shareMode);
+  text += ' ';
+  text += std::to_string(creation);
+  calls.push_back(text);
+  if (createFileResult == kInvalidDeviceHandle || createFileResult == kNullDeviceHandle) lastError_ = failureError;
+  return createFileResult;
+}
+
+bool FakeDeviceServices::DeviceIoControl(DeviceHandle /*handle*/, std::uint32_t code, const void* /*in*/,
+                                         std::uint32_t inSize, void* out, std::uint32_t outSize) {
+  std::string text = "DeviceIoControl ";
+  text += Hex8(code);
+  text += " in=";
+  text += std::to_string(inSize);
+  text += " out=";
+  text += std::to_string(outSize);
+  calls.push_back(text);
+  if (!sysinfoAnswer || out == nullptr || sysinfoAnswer->size() != outSize) {
+    lastError_ = failureError;
+    return false;
+  }
+  if (outSize != 0) std::memcpy(out, sysinfoAnswer->data(), outSize);
+  return true;
+}
+
+void FakeDeviceServices::CloseHandle(DeviceHandle /*handle*/) { calls.emplace_back("CloseHandle"); }
+
+bool FakeDeviceServices::KernelIoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* /*out*/,
+                                         std::uint32_t outSize) {
+  std::string text = "KernelIoControl ";
+  text += Hex8(code);
+  text += " in=";
+  text += std::to_string(inSize);
+  if (in != nullptr && inSize == 4) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, in, 4);  // the caller's own 32-bit value, in host order
+    text += ':';
+    text += std::to_string(value);
+  }
+  text += " out=";
+  text += std::to_string(outSize);
+  calls.push_back(text);
+  return true;
+}
+
+std::uint32_t FakeDeviceServices::SetSystemPowerState(std::u16string_view stateName, std::uint32_t stateFlags,
+                                                      std::uint32_t options) {
+  std::string text = "SetSystemPowerState ";
+  text += Narrow(stateName);
+  text += ' ';
+  text += Hex8(stateFlags);
+  text += ' ';
+  text += Hex8(options);
+  calls.push_back(text);
+  return 0;
+}
+
+}  // namespace platform

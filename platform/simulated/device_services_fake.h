@@ -1,0 +1,47 @@
+// A recording stand-in for the device services, for unit tests: it owns a
+// region buffer and a system-information answer, fails on request, and keeps
+// every call as one text line in order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device/device_services.h"
+
+namespace platform {
+
+class FakeDeviceServices : public DeviceServices {
+ public:
+  // What the fake answers; tests set these before the call under test.
+  bool mapSucceeds = true;  // MmMapIoSpace returns region.data() or nullptr
+  std::vector<std::uint8_t> region = std::vector<std::uint8_t>(1776, 0);  // the mapped bytes
+  DeviceHandle createFileResult = 0x200;                   // what CreateDeviceFile returns (kInvalid/kNull to fail)
+  std::optional<std::vector<std::uint8_t>> sysinfoAnswer;  // DeviceIoControl fails when empty
+  std::uint32_t failureError = 2;                          // last error set by a failing call
+
+  // Every call, in order, e.g. "MmMapIoSpace 0x80100000 1776 uncached",
+  // "CreateFile MIS1: 0xC0000000 3 3", "DeviceIoControl 0xFFFF20B0 in=0 out=880",
+  // "CloseHandle", "KernelIoControl 0x01013EB0 in=4:1 out=0",
+  // "SetSystemPowerState reboot 0x00800000 0x00001000".
+  std::vector<std::string> calls;
+
+  void* MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool cacheEnable) override;
+  DeviceHandle CreateDeviceFile(std::u16string_view name, std::uint32_t access, std::uint32_t shareMode,
+                                std::uint32_t creation) override;
+  bool DeviceIoControl(DeviceHandle handle, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
+                       std::uint32_t outSize) override;
+  void CloseHandle(DeviceHandle handle) override;
+  bool KernelIoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
+                       std::uint32_t outSize) override;
+  std::uint32_t SetSystemPowerState(std::u16string_view stateName, std::uint32_t stateFlags,
+                                    std::uint32_t options) override;
+  std::uint32_t GetLastError() const override { return lastError_; }
+
+ private:
+  std::uint32_t lastError_ = 0;
+};
+
+}  // namespace platform
