@@ -7,6 +7,8 @@
 #include "auditor_cli/dialog_record.h"
 #include "verify/verification_run.h"
 
+namespace auditor {
+
 struct AuditReport {
   std::string directory;               // the folder audited
   AuditorState state;                  // after the start-up scan and the run
@@ -19,3 +21,5 @@ struct AuditReport {
 // Scans directory as the dialog does at start-up and runs one verification.
 // A file exception abandons the run and is kept in the report.
 AuditReport Audit(const std::string& directory, DigestProgress* progress);
+
+}  // namespace auditor

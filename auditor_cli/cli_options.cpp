@@ -1,6 +1,8 @@
 // Parsing image-auditor's command line.
 #include "auditor_cli/cli_options.h"
 
+namespace auditor {
+
 CliParse ParseCommandLine(const std::vector<std::string>& args) {
   CliParse parse;
   CliOptions& o = parse.options;
@@ -47,3 +49,5 @@ std::string UsageText() {
          "Exit status: the verification result 0-13 (0 = every file matched);\n"
          "20 when a recognised file could not be opened or read; 2 for a usage error.\n";
 }
+
+}  // namespace auditor

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace auditor {
+
 struct CliOptions {
   std::string directory;    // -C DIR; empty: the current directory
   bool json = false;        // --json
@@ -22,3 +24,5 @@ CliParse ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage text, ending in a line end.
 std::string UsageText();
+
+}  // namespace auditor

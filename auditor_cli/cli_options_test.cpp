@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace auditor {
+
 namespace {
 
 TEST(ParseCommandLine, AcceptedForms) {
@@ -53,3 +55,5 @@ TEST(ParseCommandLine, UsageErrors) {
 }
 
 }  // namespace
+
+}  // namespace auditor

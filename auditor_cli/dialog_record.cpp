@@ -1,5 +1,7 @@
 #include "auditor_cli/dialog_record.h"
 
+namespace auditor {
+
 DialogRecord::DialogRecord() { texts_[ids::UpdaterGroup] = "FIRMLOADER"; }
 
 void DialogRecord::SetControlText(int id, const std::string& text) { texts_[id] = text; }
@@ -9,3 +11,5 @@ const std::string& DialogRecord::Text(int id) const {
   const auto it = texts_.find(id);
   return it == texts_.end() ? kEmpty : it->second;
 }
+
+}  // namespace auditor

@@ -9,6 +9,8 @@
 #include "verify/control_ids.h"
 #include "verify/control_texts.h"
 
+namespace auditor {
+
 // The twelve edit fields of the main dialog, in id order.
 constexpr std::array<int, 12> kEditFieldIds = {ids::KernelUpper, ids::EbootUpper, ids::SbootUpper,  ids::UpdaterUpper,
                                                ids::KernelLower, ids::EbootLower, ids::SbootLower,  ids::UpdaterLower,
@@ -25,3 +27,5 @@ class DialogRecord : public ControlTexts {
  private:
   std::map<int, std::string> texts_;
 };
+
+}  // namespace auditor

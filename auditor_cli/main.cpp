@@ -11,8 +11,11 @@
 #include "auditor_cli/terminal_progress.h"
 #include "platform/files/directory_listing.h"
 
-int main(int argc, char** argv) {
-  const CliParse parse = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+namespace auditor {
+namespace {
+
+int Main(const std::vector<std::string>& args) {
+  const CliParse parse = ParseCommandLine(args);
   if (!parse.error.empty()) {
     std::cerr << "image-auditor: " << parse.error << "\n" << UsageText();
     return kExitUsage;
@@ -39,3 +42,8 @@ int main(int argc, char** argv) {
   std::cout << (options.json ? JsonReport(report) : HumanReport(report)) << std::flush;
   return ExitStatus(report);
 }
+
+}  // namespace
+}  // namespace auditor
+
+int main(int argc, char** argv) { return auditor::Main(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -5,7 +5,10 @@
 
 #include "common/json_writer.h"
 #include "verify/control_ids.h"
+#include "verify/result_text.h"
 #include "verify_ui/startup_scan.h"
+
+namespace auditor {
 
 namespace {
 
@@ -121,3 +124,5 @@ std::string JsonReport(const AuditReport& report) {
 }
 
 int ExitStatus(const AuditReport& report) { return report.result ? *report.result : kExitAbandoned; }
+
+}  // namespace auditor

@@ -5,6 +5,8 @@
 
 #include "auditor_cli/audit.h"
 
+namespace auditor {
+
 // Mode, then each group in the dialog's order with its two texts and verdict,
 // then the result text as the last line.
 std::string HumanReport(const AuditReport& report);
@@ -17,3 +19,5 @@ int ExitStatus(const AuditReport& report);
 
 constexpr int kExitAbandoned = 20;
 constexpr int kExitUsage = 2;
+
+}  // namespace auditor

@@ -5,6 +5,8 @@
 #include "testing/test_support.h"
 #include "verify/md5_checksum.h"
 
+namespace auditor {
+
 namespace {
 
 using testing_support::TempDir;
@@ -113,3 +115,5 @@ TEST(Report, FolderThatCannotBeListedSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace auditor

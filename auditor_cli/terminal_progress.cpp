@@ -1,5 +1,7 @@
 #include "auditor_cli/terminal_progress.h"
 
+namespace auditor {
+
 namespace {
 
 // Back to the start of the line and erase it.
@@ -24,3 +26,5 @@ void TerminalProgress::Draw(std::uint64_t done) {
   drawn_ = done;
   out_ << kClearLine << name_ << ": " << done << " of " << size_ << " bytes" << std::flush;
 }
+
+}  // namespace auditor

@@ -7,6 +7,8 @@
 
 #include "verify/digest_progress.h"
 
+namespace auditor {
+
 class TerminalProgress : public DigestProgress {
  public:
   // Writes to out (the terminal's stderr), redrawing one line in place.
@@ -27,3 +29,5 @@ class TerminalProgress : public DigestProgress {
   std::uint64_t size_ = 0;
   std::uint64_t drawn_ = 0;
 };
+
+}  // namespace auditor

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+namespace auditor {
+
 namespace {
 
 TEST(TerminalProgress, RedrawsOneLineAndClearsItAtTheEnd) {
@@ -23,3 +25,5 @@ TEST(TerminalProgress, RedrawsOneLineAndClearsItAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace auditor

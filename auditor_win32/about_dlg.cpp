@@ -3,6 +3,8 @@
 
 #include "verify/control_ids.h"
 
+namespace auditor {
+
 CAboutDlg::CAboutDlg() : CDialog(ids::IDD_ABOUTBOX) {}
 
 CAboutDlg::~CAboutDlg() = default;
@@ -11,3 +13,5 @@ const MessageMap& CAboutDlg::GetMessageMap() const {
   static const MessageMap map{&CDialog::GetMessageMap(), {}};
   return map;
 }
+
+}  // namespace auditor

@@ -3,6 +3,8 @@
 
 #include "dlgfw/dialog.h"
 
+namespace auditor {
+
 class CAboutDlg : public CDialog {
  public:
   CAboutDlg();
@@ -12,3 +14,5 @@ class CAboutDlg : public CDialog {
   // No entries of its own: OK, Esc and the close box end it through the default handling.
   const MessageMap& GetMessageMap() const override;
 };
+
+}  // namespace auditor

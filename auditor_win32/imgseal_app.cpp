@@ -3,6 +3,8 @@
 
 #include "auditor_win32/imgseal_dlg.h"
 
+namespace auditor {
+
 // The program's one application object; its title is the executable's name.
 CImgSealApp theApp;
 
@@ -23,3 +25,5 @@ BOOL CImgSealApp::InitInstance() {
   SetMainWindow(nullptr);
   return FALSE;
 }
+
+}  // namespace auditor

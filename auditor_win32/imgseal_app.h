@@ -3,6 +3,8 @@
 
 #include "dlgfw/app.h"
 
+namespace auditor {
+
 class CImgSealApp : public CWinApp {
  public:
   CImgSealApp();
@@ -13,3 +15,5 @@ class CImgSealApp : public CWinApp {
   // Runs the main dialog modally and returns FALSE, so the program ends when it closes.
   BOOL InitInstance() override;
 };
+
+}  // namespace auditor

@@ -6,6 +6,8 @@
 #include "platform/files/directory_listing.h"
 #include "verify/control_ids.h"
 
+namespace auditor {
+
 namespace {
 
 // VerifyMode, IplPresent and the updater label: they live as long as the process.
@@ -118,3 +120,5 @@ void CImgSealDlg::SetControlText(int id, const std::string& text) { SetItemText(
 void CImgSealDlg::SetChecked(int id) { SendDlgItemMessageA(GetSafeHwnd(), id, BM_SETCHECK, BST_CHECKED, 0); }
 
 void CImgSealDlg::DisableControl(int id) { EnableWindow(GetDlgItem(id), FALSE); }
+
+}  // namespace auditor

@@ -10,6 +10,8 @@
 #include "verify_ui/dialog_controls.h"
 #include "verify_ui/main_dialog_model.h"
 
+namespace auditor {
+
 class CImgSealDlg : public CDialog, private DialogControls {
  public:
   // The dialog without a parent window; loads icon 128 of the executable.
@@ -44,3 +46,5 @@ class CImgSealDlg : public CDialog, private DialogControls {
   HICON icon_;
   MainDialogModel model_;
 };
+
+}  // namespace auditor

@@ -17,7 +17,7 @@ void BM_Update(benchmark::State& state) {
   std::vector<std::uint8_t> data(1 << 20);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + 7);
   for ([[maybe_unused]] auto _ : state) {
-    CMD5Checksum md5;
+    auditor::CMD5Checksum md5;
     for (std::size_t at = 0; at < data.size(); at += piece)
       md5.Update(data.data() + at, static_cast<std::uint32_t>(piece));
     benchmark::DoNotOptimize(md5.FinalHex());
@@ -37,7 +37,7 @@ void BM_DigestOfPath(benchmark::State& state) {
     for (std::size_t written = 0; written < size; written += block.size())
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
-  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(CMD5Checksum::DigestOfPath(path.string()));
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(auditor::CMD5Checksum::DigestOfPath(path.string()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
   std::filesystem::remove(path);
 }

@@ -3,6 +3,8 @@
 
 #include "platform/files/file.h"
 
+namespace auditor {
+
 bool ChecksumManifest::IsManifestName(const std::string& name) {
   return name.starts_with("md5cs") && name.ends_with("txt");
 }
@@ -14,9 +16,10 @@ bool ChecksumManifest::Load(const std::string& path) {
   char buffer[kMaxBytes] = {};
   std::uint32_t got = 0;
   try {
-    CFile file(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary);
+    platform::CFile file(path,
+                         platform::CFile::modeRead | platform::CFile::shareDenyWrite | platform::CFile::typeBinary);
     got = file.Read(buffer, kMaxBytes);  // one read; a short one just means a small file
-  } catch (const CFileException&) {
+  } catch (const platform::CFileException&) {
     return false;
   }
   LoadBytes(std::string_view(buffer, got));
@@ -38,3 +41,5 @@ std::string ChecksumManifest::ExpectedFor(const std::string& label) const {
 }
 
 bool ChecksumManifest::Contains(const std::string& label) const { return text_.find(label) != std::string::npos; }
+
+}  // namespace auditor

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace auditor {
+
 class ChecksumManifest {
  public:
   // Only this much of a manifest file is read.
@@ -31,3 +33,5 @@ class ChecksumManifest {
  private:
   std::string text_;
 };
+
+}  // namespace auditor

@@ -6,6 +6,8 @@
 
 #include "testing/test_support.h"
 
+namespace auditor {
+
 namespace {
 
 using testing_support::TempDir;
@@ -168,3 +170,5 @@ TEST_F(ManifestTest, ReadOnlyManifestLoads) {
 }
 
 }  // namespace
+
+}  // namespace auditor

@@ -1,6 +1,8 @@
 // Control ids of Image_Auditor's main dialog (template 102) and its resources.
 #pragma once
 
+namespace auditor {
+
 namespace ids {
 // Resources
 constexpr int IDD_ABOUTBOX = 100;
@@ -34,3 +36,5 @@ constexpr int MergedGroup = 1029;
 constexpr int MergedOriginalLabel = 1030;
 constexpr int MergedCompareLabel = 1031;
 }  // namespace ids
+
+}  // namespace auditor

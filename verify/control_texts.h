@@ -3,9 +3,13 @@
 
 #include <string>
 
+namespace auditor {
+
 class ControlTexts {
  public:
   virtual ~ControlTexts() = default;
   // Sets the text of the control with this id (edit field or group-box caption).
   virtual void SetControlText(int id, const std::string& text) = 0;
 };
+
+}  // namespace auditor

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace auditor {
+
 class DigestProgress {
  public:
   virtual ~DigestProgress() = default;
@@ -14,3 +16,5 @@ class DigestProgress {
   // The current file's digest is complete (or abandoned).
   virtual void OnFileEnd() = 0;
 };
+
+}  // namespace auditor

@@ -3,6 +3,8 @@
 
 #include "verify/checksum_manifest.h"
 
+namespace auditor {
+
 namespace {
 
 // True when name begins with one of the two case forms of a prefix; a name
@@ -70,3 +72,5 @@ EntryClass ClassifyEntry(const std::string& name, int verifyMode) {
   }
   return {};
 }
+
+}  // namespace auditor

@@ -5,6 +5,8 @@
 
 #include "verify/image_slot.h"
 
+namespace auditor {
+
 struct EntryClass {
   enum Kind { Skip, Image, Manifest };
   Kind kind = Skip;
@@ -16,3 +18,5 @@ struct EntryClass {
 // Applies the classification rules in order; the first rule whose extension and
 // mode fit decides, and skips the entry when none of its prefixes matches.
 EntryClass ClassifyEntry(const std::string& name, int verifyMode);
+
+}  // namespace auditor

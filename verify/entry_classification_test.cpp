@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace auditor {
+
 namespace {
 
 struct Case {
@@ -83,3 +85,5 @@ TEST(ClassifyEntry, RulesInOrder) {
 }
 
 }  // namespace
+
+}  // namespace auditor

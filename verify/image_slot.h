@@ -6,6 +6,8 @@
 
 #include "verify/control_ids.h"
 
+namespace auditor {
+
 // The six kinds of release file a run verifies.
 enum class ImageSlot { Kernel, Eboot, Sboot, Ipl, MergedImage, Updater };
 
@@ -39,3 +41,5 @@ constexpr SlotTraits TraitsOf(ImageSlot slot) {
   }};
   return kTraits[SlotIndex(slot)];
 }
+
+}  // namespace auditor

@@ -3,22 +3,16 @@
 
 #include <bit>
 #include <cstring>
+#include <span>
+
+#include "common/le_bytes.h"
+
+namespace auditor {
 
 namespace {
 
 // Notify the progress observer after this many chunks, and at the end.
 constexpr unsigned kChunksPerProgressReport = 64;
-
-// One little-endian 32-bit word from 4 bytes.
-inline std::uint32_t LoadLittleEndian(const std::uint8_t* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint32_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  } else {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-  }
-}
 
 // The four step kinds of RFC 1321. Each adds message word plus constant to a
 // first, so that only the auxiliary function waits for b, the newest word.
@@ -63,7 +57,7 @@ const char kHexDigits[] = "0123456789abcdef";
 CMD5Checksum::CMD5Checksum() : buffer_{}, count_{0, 0}, state_{0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476} {}
 
 std::string CMD5Checksum::DigestOfPath(const std::string& path, DigestProgress* progress) {
-  CFile file(path, kOpenFlags);  // closed on every way out
+  platform::CFile file(path, kOpenFlags);  // closed on every way out
   if (progress == nullptr) return DigestOfOpenFile(file);
 
   // Tell the observer about the end whether the digest completes or fails.
@@ -76,7 +70,7 @@ std::string CMD5Checksum::DigestOfPath(const std::string& path, DigestProgress* 
   return DigestOfOpenFile(file, progress);
 }
 
-std::string CMD5Checksum::DigestOfOpenFile(CFile& file, DigestProgress* progress) {
+std::string CMD5Checksum::DigestOfOpenFile(platform::CFile& file, DigestProgress* progress) {
   CMD5Checksum md5;
   std::uint8_t chunk[kChunkBytes];
   std::uint64_t done = 0;
@@ -245,7 +239,7 @@ void CMD5Checksum::TransformBlocks(std::uint32_t* state, const std::uint8_t* blo
 void CMD5Checksum::DecodeWords(std::uint32_t* words, const std::uint8_t* bytes, std::uint32_t count) {
   if (count == 0) return;
   const std::uint32_t n = (count - 1) / 4 + 1;
-  for (std::size_t i = 0; i < n; ++i) words[i] = LoadLittleEndian(bytes + 4 * i);
+  for (std::size_t i = 0; i < n; ++i) words[i] = common::Le32(std::span<const std::uint8_t, 4>(bytes + 4 * i, 4));
 }
 
 void CMD5Checksum::EncodeBytes(std::uint8_t* bytes, const std::uint32_t* words, std::uint32_t count) {
@@ -258,3 +252,5 @@ void CMD5Checksum::EncodeBytes(std::uint8_t* bytes, const std::uint32_t* words, 
     bytes[4 * i + 3] = static_cast<std::uint8_t>(words[i] >> 24);
   }
 }
+
+}  // namespace auditor

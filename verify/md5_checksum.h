@@ -8,17 +8,20 @@
 #include "platform/files/file.h"
 #include "verify/digest_progress.h"
 
+namespace auditor {
+
 class CMD5Checksum {
  public:
   // Open flags of DigestOfPath: read only, deny write, binary (0x8020).
-  static constexpr unsigned kOpenFlags = CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary;
+  static constexpr unsigned kOpenFlags =
+      platform::CFile::modeRead | platform::CFile::shareDenyWrite | platform::CFile::typeBinary;
   // Size of the chunks a file is read in.
   static constexpr std::uint32_t kChunkBytes = 1024;
 
   // Digest of the whole file at path; throws CFileException when it cannot be opened or read.
   static std::string DigestOfPath(const std::string& path, DigestProgress* progress = nullptr);
   // Digest of file from its current position to its end; throws CFileException when a read fails.
-  static std::string DigestOfOpenFile(CFile& file, DigestProgress* progress = nullptr);
+  static std::string DigestOfOpenFile(platform::CFile& file, DigestProgress* progress = nullptr);
 
   // A fresh digest: empty buffer, zero count, the RFC 1321 initial state.
   CMD5Checksum();
@@ -45,3 +48,5 @@ class CMD5Checksum {
   std::uint32_t count_[2];   // bits processed modulo 2^64, low word first
   std::uint32_t state_[4];   // chaining state A, B, C, D
 };
+
+}  // namespace auditor

@@ -16,6 +16,8 @@
 
 #include "testing/test_support.h"
 
+namespace auditor {
+
 namespace {
 
 using testing_support::TempDir;
@@ -109,7 +111,7 @@ TEST_F(Md5FileTest, BoundarySizesOfPaddingAndReadLoop) {
 
 TEST_F(Md5FileTest, OpenFileIsDigestedFromItsCurrentPosition) {
   const std::string path = dir_.Write("NK.out", "0123456789abc");
-  CFile file(path, CMD5Checksum::kOpenFlags);
+  platform::CFile file(path, CMD5Checksum::kOpenFlags);
   char skipped[10];
   ASSERT_EQ(file.Read(skipped, sizeof skipped), 10u);
   EXPECT_EQ(CMD5Checksum::DigestOfOpenFile(file), "900150983cd24fb0d6963f7d28e17f72");  // "abc"
@@ -188,12 +190,12 @@ TEST_F(Md5FileTest, FilesThatCannotBeOpenedLeaveAsFileException) {
   testing_support::WriterHold writer(held);
   struct Case {
     std::string path;
-    CFileException::Cause cause;
+    platform::CFileException::Cause cause;
   };
   const Case cases[] = {
-      {dir_.Join("missing.out"), CFileException::fileNotFound},
-      {dir_.Join("NK.out"), CFileException::accessDenied},
-      {held, CFileException::sharingViolation},
+      {dir_.Join("missing.out"), platform::CFileException::fileNotFound},
+      {dir_.Join("NK.out"), platform::CFileException::accessDenied},
+      {held, platform::CFileException::sharingViolation},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -201,7 +203,7 @@ TEST_F(Md5FileTest, FilesThatCannotBeOpenedLeaveAsFileException) {
     try {
       CMD5Checksum::DigestOfPath(c.path, &progress);
       ADD_FAILURE() << "a digest was returned";
-    } catch (const CFileException& e) {
+    } catch (const platform::CFileException& e) {
       EXPECT_EQ(e.cause(), c.cause);
       EXPECT_EQ(e.fileName(), c.path);
     }
@@ -215,8 +217,8 @@ TEST(Md5ReadError, FailedReadLeavesAsFileExceptionAndEndsTheProgress) {
   try {
     CMD5Checksum::DigestOfPath("/proc/self/mem", &progress);
     FAIL() << "a digest was returned";
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.cause(), CFileException::readError);
+  } catch (const platform::CFileException& e) {
+    EXPECT_EQ(e.cause(), platform::CFileException::readError);
   }
   ASSERT_EQ(progress.events.size(), 2u);
   EXPECT_EQ(progress.events.back(), "end");
@@ -224,3 +226,5 @@ TEST(Md5ReadError, FailedReadLeavesAsFileExceptionAndEndsTheProgress) {
 #endif
 
 }  // namespace
+
+}  // namespace auditor

@@ -1,5 +1,7 @@
 // The message texts of the verification results.
-#include "verify/verification_run.h"
+#include "verify/result_text.h"
+
+namespace auditor {
 
 const char* ResultText(VerifyResult result) {
   switch (result) {
@@ -33,3 +35,5 @@ const char* ResultText(VerifyResult result) {
       return "SUCCES!!!";
   }
 }
+
+}  // namespace auditor

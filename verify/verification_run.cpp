@@ -10,6 +10,8 @@
 #include "verify/entry_classification.h"
 #include "verify/md5_checksum.h"
 
+namespace auditor {
+
 namespace {
 
 constexpr VerifyResult kSuccess = 0;
@@ -21,15 +23,15 @@ class Run {
       : dialog_(dialog), state_(state), progress_(progress), out_(outcome) {}
 
   VerifyResult Execute(const std::string& dir) {
-    // Step 1: the slot texts start empty.
+    // The slot texts start empty.
     out_ = RunOutcome{};
 
-    // Steps 2-3: list the folder; no field is written when that fails.
+    // List the folder; no field is written when that fails.
     platform::DirectoryListing listing(dir);
     if (!listing.IsOpen()) return kManifestNotFound;
     out_.listed = true;
 
-    // Step 4: every entry in the listing's own order.
+    // Every entry in the listing's own order.
     std::string name;
     while (listing.Next(name)) {
       const std::string path = platform::JoinPath(dir, name);
@@ -42,7 +44,7 @@ class Run {
       }
     }
 
-    // Steps 5-6: compare.
+    // Compare the slots; the first failure is the result.
     return Compare();
   }
 
@@ -141,3 +143,5 @@ VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const st
   RunOutcome outcome;
   return RunVerification(dialog, state, workingDirectory, progress, outcome);
 }
+
+}  // namespace auditor

@@ -7,9 +7,9 @@
 #include "verify/control_texts.h"
 #include "verify/digest_progress.h"
 #include "verify/image_slot.h"
+#include "verify/verify_result.h"
 
-// Result of a run, 0..13; see ResultText.
-using VerifyResult = int;
+namespace auditor {
 
 // Image_Auditor's process-wide state, shared by the dialog and the runs.
 struct AuditorState {
@@ -17,9 +17,6 @@ struct AuditorState {
   int iplPresent = 0;                // a name beginning "ipl"/"IPL" was seen at start-up
   bool standardUpdaterLabel = true;  // "FirmLoader :" while set, "DLFirmLoader :" once cleared
 };
-
-// The message the dialog shows for a result ("SUCCES!!!" for 0 and any code without a text).
-const char* ResultText(VerifyResult result);
 
 // Verifies workingDirectory: digests every recognised file, reads every
 // manifest, writes both sides into the dialog's fields and returns the first
@@ -50,3 +47,5 @@ struct RunOutcome {
 // mode compares gets its own verdict, also those after the first failure.
 VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,
                              DigestProgress* progress, RunOutcome& outcome);
+
+}  // namespace auditor

@@ -14,6 +14,9 @@
 #include "platform/files/file.h"
 #include "testing/test_support.h"
 #include "verify/md5_checksum.h"
+#include "verify/result_text.h"
+
+namespace auditor {
 
 namespace {
 
@@ -397,8 +400,8 @@ TEST_F(RunTest, FolderNamedLikeAnImageAbandonsTheRun) {
   try {
     Run();
     FAIL() << "the run returned a result";
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.cause(), CFileException::accessDenied);
+  } catch (const platform::CFileException& e) {
+    EXPECT_EQ(e.cause(), platform::CFileException::accessDenied);
     EXPECT_EQ(e.fileName(), dir_.Join("NK.out"));
   }
   // Fields written before the failure keep their texts; nothing after it is written.
@@ -419,8 +422,8 @@ TEST_F(RunTest, ImageHeldOpenForWritingAbandonsTheRun) {
   try {
     Run();
     FAIL() << "the run returned a result";
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.cause(), CFileException::sharingViolation);
+  } catch (const platform::CFileException& e) {
+    EXPECT_EQ(e.cause(), platform::CFileException::sharingViolation);
   }
 }
 
@@ -455,26 +458,6 @@ TEST_F(RunTest, ProgressHearsOfEveryDigestedFile) {
   EXPECT_EQ(progress.ended, 4);
 }
 
-TEST(ResultText, TextsOfTheThirteenCodes) {
-  const std::map<VerifyResult, std::string> texts = {
-      {0, "SUCCES!!!"},
-      {1, "FAIL !!! CHECKSUM FILE IS NOT FOUND"},
-      {2, "FAIL !!! KERNEL(NK) FILE IS NOT FOUND"},
-      {3, "FAIL !!! EBOOT FILE IS NOT FOUND"},
-      {4, "FAIL !!! SBOOT FILE IS NOT FOUND"},
-      {5, "FAIL !!! IPL FILE IS NOT FOUND"},
-      {6, "FAIL !!! MERGED FILE IS NOT FOUND"},
-      {7, "FAIL !!! FIRMLOADER FILE IS NOT FOUND"},
-      {8, "FAIL !!! KERNEL's CHECKSUM IS DIFFERENCE"},
-      {9, "FAIL !!! EBOOT's CHECKSUM IS DIFFERENCE"},
-      {10, "FAIL !!! SBOOT's CHECKSUM IS DIFFERENCE"},
-      {11, "FAIL !!! IPL's CHECKSUM IS DIFFERENCE"},
-      {12, "FAIL !!! MERGED's CHECKSUM IS DIFFERENCE"},
-      {13, "FAIL !!! FIRMLOADER's CHECKSUM IS DIFFERENCE"},
-      {14, "SUCCES!!!"},
-      {-1, "SUCCES!!!"},
-  };
-  for (const auto& [code, text] : texts) EXPECT_EQ(ResultText(code), text) << code;
-}
-
 }  // namespace
+
+}  // namespace auditor

@@ -4,6 +4,8 @@
 
 #include "verify/control_texts.h"
 
+namespace auditor {
+
 class DialogControls : public ControlTexts {
  public:
   // Checks the radio button with this id (BM_SETCHECK with BST_CHECKED).
@@ -11,3 +13,5 @@ class DialogControls : public ControlTexts {
   // Disables the control with this id.
   virtual void DisableControl(int id) = 0;
 };
+
+}  // namespace auditor

@@ -3,7 +3,10 @@
 
 #include <utility>
 
+#include "verify/result_text.h"
 #include "verify_ui/startup_scan.h"
+
+namespace auditor {
 
 VerifyResult RunVerificationWithoutProgress(ControlTexts& dialog, AuditorState& state, const std::string& dir) {
   return RunVerification(dialog, state, dir, nullptr);
@@ -34,3 +37,5 @@ std::string MainDialogModel::OnShowResult(const std::string& dir) {
   }
   return ResultText(run_(controls_, state_, dir));
 }
+
+}  // namespace auditor

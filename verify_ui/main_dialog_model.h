@@ -12,6 +12,8 @@
 #include "verify/verification_run.h"
 #include "verify_ui/dialog_controls.h"
 
+namespace auditor {
+
 // The edit fields "Show result" empties before each run, in that order; the
 // IPL fields 1015 and 1016 keep what an earlier run wrote.
 inline constexpr std::array<int, 10> kFieldsClearedByShowResult = {
@@ -71,3 +73,5 @@ constexpr std::optional<std::uint32_t> TextColourFor(int controlId) {
   }
   return std::nullopt;
 }
+
+}  // namespace auditor

@@ -9,6 +9,8 @@
 #include "platform/files/file.h"
 #include "testing/test_support.h"
 
+namespace auditor {
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -148,9 +150,9 @@ TEST(MainDialogModelTest, ShowResultLetsAFailedDigestThroughAfterTheRunsWrites) 
   AuditorState state;
   MainDialogModel model(controls, state, [](ControlTexts& dialog, AuditorState&, const std::string&) -> VerifyResult {
     dialog.SetControlText(ids::EbootUpper, "eb");
-    throw CFileException(CFileException::accessDenied, 5, "C:\\release\\NK.out");
+    throw platform::CFileException(platform::CFileException::accessDenied, 5, "C:\\release\\NK.out");
   });
-  EXPECT_THROW(model.OnShowResult("C:\\release"), CFileException);
+  EXPECT_THROW(model.OnShowResult("C:\\release"), platform::CFileException);
   ASSERT_EQ(controls.calls.size(), kFieldsClearedByShowResult.size() + 1);
   EXPECT_EQ(controls.calls.back(), "text 1001 'eb'");
 }
@@ -189,3 +191,5 @@ TEST(MainDialogModelTest, OnlyTheShowResultButtonGetsRedText) {
 }
 
 }  // namespace
+
+}  // namespace auditor

@@ -4,6 +4,8 @@
 #include "platform/files/directory_listing.h"
 #include "verify/control_ids.h"
 
+namespace auditor {
+
 void ScanStartupName(const std::string& name, AuditorState& state) {
   if (name.ends_with("pfu") || name.ends_with("PFU")) state.verifyMode = 1;
   if (name.starts_with("ipl") || name.starts_with("IPL")) state.iplPresent = 1;
@@ -32,3 +34,5 @@ std::vector<int> ControlsDisabledAtStartup(const AuditorState& state) {
   }
   return disabled;
 }
+
+}  // namespace auditor

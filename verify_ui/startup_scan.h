@@ -8,6 +8,8 @@
 
 #include "verify/verification_run.h"
 
+namespace auditor {
+
 // Applies the three start-up name tests to one directory entry name; only ever sets flags.
 void ScanStartupName(const std::string& name, AuditorState& state);
 
@@ -19,3 +21,5 @@ int RadioCheckedAtStartup(const AuditorState& state);
 
 // The controls the dialog disables after the scan, in the order it disables them.
 std::vector<int> ControlsDisabledAtStartup(const AuditorState& state);
+
+}  // namespace auditor

@@ -7,6 +7,8 @@
 
 #include "testing/test_support.h"
 
+namespace auditor {
+
 namespace {
 
 struct ScanCase {
@@ -89,3 +91,5 @@ TEST(ControlStatesAtStartup, ThreeCases) {
 }
 
 }  // namespace
+
+}  // namespace auditor

@@ -1,33 +1,14 @@
 // Read-only file access for the checksum engine: our stand-in for the dialog
-// framework's file class and its file exception.
+// framework's file class.
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 
-// A file could not be opened or read. Leaves the digest as an exception and is
-// reported by the dialog framework's handling of a failed command.
-class CFileException : public std::exception {
- public:
-  enum Cause { none, generic, fileNotFound, badPath, accessDenied, sharingViolation, readError };
+#include "platform/files/file_exception.h"
 
-  CFileException(Cause cause, long osError, std::string fileName);
-
-  Cause cause() const noexcept { return cause_; }
-  long osError() const noexcept { return osError_; }
-  const std::string& fileName() const noexcept { return fileName_; }
-  // The text the framework's report shows, naming the file and the cause.
-  const std::string& ErrorText() const noexcept { return text_; }
-  const char* what() const noexcept override { return text_.c_str(); }
-
- private:
-  Cause cause_;
-  long osError_;
-  std::string fileName_;
-  std::string text_;
-};
+namespace platform {
 
 // A file opened for reading. Only the framework's read-only, deny-write,
 // binary mode is supported: other programs may read the file while it is open
@@ -57,3 +38,5 @@ class CFile {
   std::string path_;
   std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace platform

@@ -1,7 +1,9 @@
 // The error texts of the file exception, worded like the framework's report.
-#include "platform/files/file.h"
+#include "platform/files/file_exception.h"
 
 #include <utility>
+
+namespace platform {
 
 namespace {
 
@@ -29,3 +31,5 @@ std::string TextFor(CFileException::Cause cause, const std::string& name) {
 
 CFileException::CFileException(Cause cause, long osError, std::string fileName)
     : cause_(cause), osError_(osError), fileName_(std::move(fileName)), text_(TextFor(cause_, fileName_)) {}
+
+}  // namespace platform

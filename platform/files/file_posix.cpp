@@ -10,6 +10,8 @@
 #include "platform/files/file.h"
 #include "platform/files/read_ahead_block.h"
 
+namespace platform {
+
 namespace {
 
 CFileException::Cause CauseOfOpenError(int error) {
@@ -49,11 +51,18 @@ bool OpenForWritingElsewhere(int fd) {
   return errno == EAGAIN;
 }
 
+// Throws unless mode is a regular file's: a directory cannot be opened as a
+// file, as on the dialog's platform, and neither can any other special file.
+void RefuseAllButRegularFiles(mode_t mode, const std::string& path) {
+  if (S_ISREG(mode)) return;
+  throw CFileException(CFileException::accessDenied, S_ISDIR(mode) ? EISDIR : EINVAL, path);
+}
+
 }  // namespace
 
 struct CFile::Impl {
   int fd = -1;
-  platform::ReadAheadBlock readAhead;
+  ReadAheadBlock readAhead;
 
   ~Impl() {
     if (fd >= 0) ::close(fd);
@@ -72,18 +81,29 @@ struct CFile::Impl {
 CFile::CFile(const std::string& path, unsigned flags) : path_(path), impl_(std::make_unique<Impl>()) {
   if (flags != (modeRead | shareDenyWrite | typeBinary)) throw CFileException(CFileException::generic, EINVAL, path_);
 
-  impl_->fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only regular files (or links to them) are read. A named pipe, socket or
+  // device is refused like a file that cannot be opened: looked at before
+  // opening, so that none is opened at all, and again through the descriptor.
+  // The open itself cannot wait (O_NONBLOCK: a pipe whose other end appeared in
+  // between does not make it wait for a writer); the flag is cleared once the
+  // descriptor is known to be a regular file, so reads are ordinary reads.
+  struct stat info {};
+  if (::stat(path_.c_str(), &info) == 0) RefuseAllButRegularFiles(info.st_mode, path_);
+  impl_->fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (impl_->fd < 0) {
     const int error = errno;
     throw CFileException(CauseOfOpenError(error), error, path_);
   }
-  struct stat info {};
   if (::fstat(impl_->fd, &info) != 0) {
     const int error = errno;
     throw CFileException(CFileException::generic, error, path_);
   }
-  // A directory cannot be opened as a file, as on the dialog's platform.
-  if (S_ISDIR(info.st_mode)) throw CFileException(CFileException::accessDenied, EISDIR, path_);
+  RefuseAllButRegularFiles(info.st_mode, path_);
+  const int status = ::fcntl(impl_->fd, F_GETFL);
+  if (status < 0 || ::fcntl(impl_->fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    throw CFileException(CFileException::generic, error, path_);
+  }
   if (OpenForWritingElsewhere(impl_->fd)) throw CFileException(CFileException::sharingViolation, EAGAIN, path_);
   ::posix_fadvise(impl_->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
@@ -100,3 +120,5 @@ std::uint64_t CFile::GetLength() const {
   if (::fstat(impl_->fd, &info) != 0) throw CFileException(CFileException::generic, errno, path_);
   return static_cast<std::uint64_t>(info.st_size);
 }
+
+}  // namespace platform

@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
 #include <string>
 #include <vector>
 
 #include "testing/test_support.h"
+
+namespace platform {
 
 namespace {
 
@@ -123,6 +132,37 @@ TEST(FileExceptionText, NamesTheFileAndTheCause) {
 }
 
 #ifndef _WIN32
+TEST_F(FileTest, OnlyRegularFilesOpenAndNothingWaits) {
+  // A pipe nobody writes to, a socket, devices that never end or hold nothing:
+  // each is refused at once like a file that cannot be opened.
+  const std::string fifo = dir_.Join("NK2.out");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string socketPath = dir_.Join("EB.out");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string zeroLink = dir_.Join("md5cs.txt");
+  ASSERT_EQ(::symlink("/dev/zero", zeroLink.c_str()), 0);
+  for (const std::string& path : {fifo, socketPath, zeroLink, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(CauseOfOpening(path), CFileException::accessDenied);
+  }
+  ::close(sock);
+
+  // A link to a regular file is followed, and reads see the whole file.
+  const std::string target = dir_.Write("real.out", "kernel");
+  const std::string link = dir_.Join("NK.out");
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  CFile file(link, kFlags);
+  char buffer[16];
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 6u);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+}
+
 TEST(FileReadError, FailedReadIsAFileException) {
   // Reading this process's memory at address 0 fails with an I/O error.
   CFile file("/proc/self/mem", kFlags);
@@ -137,3 +177,5 @@ TEST(FileReadError, FailedReadIsAFileException) {
 #endif
 
 }  // namespace
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include "platform/files/long_path_win32.h"
 #include "platform/files/read_ahead_block.h"
 
+namespace platform {
+
 namespace {
 
 CFileException::Cause CauseOfOpenError(DWORD error) {
@@ -34,11 +36,11 @@ CFileException::Cause CauseOfOpenError(DWORD error) {
 // long for CreateFileA go through CreateFileW with an extended-length path.
 HANDLE OpenForReading(const std::string& path) {
   constexpr DWORD kShare = FILE_SHARE_READ;
-  if (!platform::win32::NeedsWideCalls(path)) {
+  if (!win32::NeedsWideCalls(path)) {
     return ::CreateFileA(path.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
                          nullptr);
   }
-  const std::wstring wide = platform::win32::ExtendedLengthPath(path);
+  const std::wstring wide = win32::ExtendedLengthPath(path);
   if (wide.empty()) {
     ::SetLastError(ERROR_BAD_PATHNAME);
     return INVALID_HANDLE_VALUE;
@@ -50,7 +52,7 @@ HANDLE OpenForReading(const std::string& path) {
 
 struct CFile::Impl {
   HANDLE handle = INVALID_HANDLE_VALUE;
-  platform::ReadAheadBlock readAhead;
+  ReadAheadBlock readAhead;
 
   ~Impl() {
     if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
@@ -75,6 +77,11 @@ CFile::CFile(const std::string& path, unsigned flags) : path_(path), impl_(std::
     const DWORD error = ::GetLastError();
     throw CFileException(CauseOfOpenError(error), static_cast<long>(error), path_);
   }
+  // Only files on disk are read: a pipe, console or other device is refused
+  // like a file that cannot be opened.
+  if (::GetFileType(impl_->handle) != FILE_TYPE_DISK) {
+    throw CFileException(CFileException::accessDenied, ERROR_ACCESS_DENIED, path_);
+  }
   // CreateFileA already refuses a directory (access denied); this holds the
   // same for any other way a directory handle could come back.
   BY_HANDLE_FILE_INFORMATION info{};
@@ -97,3 +104,5 @@ std::uint64_t CFile::GetLength() const {
   }
   return static_cast<std::uint64_t>(size.QuadPart);
 }
+
+}  // namespace platform

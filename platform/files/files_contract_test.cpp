@@ -16,6 +16,8 @@
 #include "platform/files/file.h"
 #include "testing/test_support.h"
 
+namespace platform {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -189,3 +191,5 @@ TEST_F(PlatformFilesTest, WorkingDirectoryListsAndJoinsLikeAnyFolder) {
 }
 
 }  // namespace
+
+}  // namespace platform

@@ -13,6 +13,7 @@
 #include "verify/verification_run.h"
 #include "verify_ui/startup_scan.h"
 
+namespace auditor {
 namespace {
 
 void CheckClass(const std::string& name, int mode, const EntryClass& c) {
@@ -36,9 +37,8 @@ void CheckClass(const std::string& name, int mode, const EntryClass& c) {
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// One input through the code under test.
+int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string all(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> names;
   for (std::size_t start = 0; start <= all.size();) {
@@ -66,4 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const int mode : {0, 1, 2}) CheckClass(name, mode, ClassifyEntry(name, mode));
   }
   return 0;
+}
+
+}  // namespace
+}  // namespace auditor
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return auditor::FuzzOneInput(data, size);
 }

@@ -12,6 +12,7 @@
 #include "verify/checksum_manifest.h"
 #include "verify/image_slot.h"
 
+namespace auditor {
 namespace {
 
 // Every label a run looks up, the empty one and one that is never in a manifest.
@@ -24,9 +25,8 @@ std::array<std::string, kImageSlotCount + 3> Labels() {
   return labels;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// One input through the code under test.
+int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   static const auto labels = Labels();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
@@ -50,4 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The manifest-name test on the same bytes as a name.
   (void)ChecksumManifest::IsManifestName(std::string(bytes));
   return 0;
+}
+
+}  // namespace
+}  // namespace auditor
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return auditor::FuzzOneInput(data, size);
 }

@@ -8,7 +8,11 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "verify/md5_checksum.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace auditor {
+namespace {
+
+// One input through the code under test.
+int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   // The first byte picks the piece sizes; the rest is the message.
   const std::uint8_t seed = data[0];
@@ -35,4 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(pieces.FinalHex() == expected);
   return 0;
+}
+
+}  // namespace
+}  // namespace auditor
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return auditor::FuzzOneInput(data, size);
 }
