@@ -1,9 +1,36 @@
 // Loading a checksum manifest and cutting expected digests out of it.
 #include "verify/checksum_manifest.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/files/file.h"
 
 namespace auditor {
+
+namespace {
+
+// Why the file of e could not be loaded, in the words a release engineer looks for.
+std::string ReasonOf(const platform::CFileException& e) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(e.fileName(), error);
+  switch (e.cause()) {
+    case platform::CFileException::sharingViolation:
+      return "held open for writing by another program";
+    case platform::CFileException::fileNotFound:
+      return "not found";
+    case platform::CFileException::accessDenied:
+      if (std::filesystem::is_directory(status)) return "a folder, not a file";
+      if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return "not a regular file";
+      return "no permission to read it";
+    case platform::CFileException::readError:
+      return "a read error";
+    default:
+      return e.ErrorText();
+  }
+}
+
+}  // namespace
 
 bool ChecksumManifest::IsManifestName(const std::string& name) {
   return name.starts_with("md5cs") && name.ends_with("txt");
@@ -11,6 +38,7 @@ bool ChecksumManifest::IsManifestName(const std::string& name) {
 
 bool ChecksumManifest::Load(const std::string& path) {
   text_.clear();
+  loadError_.clear();
   // Read access with read sharing only: a read-only manifest or medium is
   // fine, a manifest that another program is writing is refused.
   char buffer[kMaxBytes] = {};
@@ -19,7 +47,8 @@ bool ChecksumManifest::Load(const std::string& path) {
     platform::CFile file(path,
                          platform::CFile::modeRead | platform::CFile::shareDenyWrite | platform::CFile::typeBinary);
     got = file.Read(buffer, kMaxBytes);  // one read; a short one just means a small file
-  } catch (const platform::CFileException&) {
+  } catch (const platform::CFileException& e) {
+    loadError_ = ReasonOf(e);
     return false;
   }
   LoadBytes(std::string_view(buffer, got));

@@ -19,6 +19,8 @@ class ChecksumManifest {
 
   // Reads the manifest at path; false when it cannot be opened or read.
   bool Load(const std::string& path);
+  // Why the last Load failed, in a few words; empty after a successful one.
+  const std::string& LoadError() const noexcept { return loadError_; }
   // Takes the manifest text from bytes in memory, as Load does from the file's bytes.
   void LoadBytes(std::string_view bytes);
   // The 32 characters before the first CR at or after label; the text's first
@@ -32,6 +34,7 @@ class ChecksumManifest {
 
  private:
   std::string text_;
+  std::string loadError_;
 };
 
 }  // namespace auditor

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "verify/control_ids.h"
 
@@ -15,6 +16,23 @@ constexpr std::size_t kImageSlotCount = 6;
 
 // Index of a slot in per-slot arrays.
 constexpr std::size_t SlotIndex(ImageSlot slot) { return static_cast<std::size_t>(slot); }
+
+// The slot's name in reports: "kernel", "eboot", "sboot", "ipl", "merged" or "updater".
+constexpr const char* SlotName(ImageSlot slot) {
+  constexpr std::array<const char*, kImageSlotCount> kNames = {"kernel", "eboot", "sboot", "ipl", "merged", "updater"};
+  return kNames[SlotIndex(slot)];
+}
+
+// The slots a run compares with separate images and with a merged image, in the order it compares them.
+inline constexpr std::array<ImageSlot, 5> kSeparateComparisonOrder = {
+    ImageSlot::Kernel, ImageSlot::Eboot, ImageSlot::Sboot, ImageSlot::Ipl, ImageSlot::Updater};
+inline constexpr std::array<ImageSlot, 2> kMergedComparisonOrder = {ImageSlot::MergedImage, ImageSlot::Updater};
+
+// The slots a run compares in verifyMode, in the order it compares them.
+constexpr std::span<const ImageSlot> ComparisonOrder(int verifyMode) {
+  return verifyMode == 0 ? std::span<const ImageSlot>(kSeparateComparisonOrder)
+                         : std::span<const ImageSlot>(kMergedComparisonOrder);
+}
 
 // Manifest labels of the updater, chosen by StandardUpdaterLabel.
 constexpr const char kStandardUpdaterLabel[] = "FirmLoader :";

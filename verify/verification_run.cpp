@@ -28,7 +28,10 @@ class Run {
 
     // List the folder; no field is written when that fails.
     platform::DirectoryListing listing(dir);
-    if (!listing.IsOpen()) return kManifestNotFound;
+    if (!listing.IsOpen()) {
+      out_.listError = listing.ErrorText();
+      return kManifestNotFound;
+    }
     out_.listed = true;
 
     // Every entry in the listing's own order.
@@ -37,10 +40,10 @@ class Run {
       const std::string path = platform::JoinPath(dir, name);
       const EntryClass entry = ClassifyEntry(name, state_.verifyMode);
       if (entry.kind == EntryClass::Image) {
-        Digest(entry, path);
+        Digest(entry, path, name);
       } else if (entry.kind == EntryClass::Manifest) {
         // A manifest that cannot be loaded ends the run: nothing more is listed or compared.
-        if (!ReadManifest(path)) return kManifestNotFound;
+        if (!ReadManifest(path, name)) return kManifestNotFound;
       }
     }
 
@@ -51,18 +54,27 @@ class Run {
  private:
   bool Separate() const { return state_.verifyMode == 0; }
 
-  void Digest(const EntryClass& entry, const std::string& path) {
+  void Digest(const EntryClass& entry, const std::string& path, const std::string& name) {
     // A file that cannot be opened or read leaves here as CFileException.
     std::string& computed = out_.computed[SlotIndex(entry.slot)];
     computed = CMD5Checksum::DigestOfPath(path, progress_);
+    std::string& file = out_.files[SlotIndex(entry.slot)];
+    if (!file.empty()) out_.passedOver[SlotIndex(entry.slot)].push_back(file);
+    file = name;
     dialog_.SetControlText(TraitsOf(entry.slot).upperField, computed);
     if (entry.updaterCaption != nullptr) dialog_.SetControlText(ids::UpdaterGroup, entry.updaterCaption);
     if (entry.clearsStandardUpdaterLabel) state_.standardUpdaterLabel = false;
   }
 
-  bool ReadManifest(const std::string& path) {
+  bool ReadManifest(const std::string& path, const std::string& name) {
     ChecksumManifest manifest;
-    if (!manifest.Load(path)) return false;
+    if (!manifest.Load(path)) {
+      out_.failedManifest = name;
+      out_.manifestError = manifest.LoadError();
+      return false;
+    }
+    manifestName_ = name;
+    out_.manifests.push_back({name, manifest.text()});
     if (Separate()) {
       Expect(manifest, ImageSlot::Kernel);
       Expect(manifest, ImageSlot::Eboot);
@@ -77,14 +89,13 @@ class Run {
   }
 
   // The slot's manifest label; the updater's as it stands at this moment of the run.
-  const char* LabelOf(ImageSlot slot) const {
-    if (slot != ImageSlot::Updater) return TraitsOf(slot).label;
-    return state_.standardUpdaterLabel ? kStandardUpdaterLabel : kDownloadUpdaterLabel;
-  }
+  const char* LabelOf(ImageSlot slot) const { return LabelFor(slot, state_); }
 
   void Expect(const ChecksumManifest& manifest, ImageSlot slot) {
     std::string& expected = out_.expected[SlotIndex(slot)];
     expected = manifest.ExpectedFor(LabelOf(slot));
+    out_.labels[SlotIndex(slot)] = LabelOf(slot);
+    out_.expectedFrom[SlotIndex(slot)] = manifestName_;
     dialog_.SetControlText(TraitsOf(slot).lowerField, expected);
   }
 
@@ -107,11 +118,7 @@ class Run {
 
   VerifyResult Compare() {
     out_.compared = true;
-    static constexpr ImageSlot kSeparateOrder[] = {ImageSlot::Kernel, ImageSlot::Eboot, ImageSlot::Sboot,
-                                                   ImageSlot::Ipl, ImageSlot::Updater};
-    static constexpr ImageSlot kMergedOrder[] = {ImageSlot::MergedImage, ImageSlot::Updater};
-    const std::span<const ImageSlot> order =
-        Separate() ? std::span<const ImageSlot>(kSeparateOrder) : std::span<const ImageSlot>(kMergedOrder);
+    const std::span<const ImageSlot> order = ComparisonOrder(state_.verifyMode);
     // The first failure in this order is the result; every slot still gets its verdict.
     VerifyResult result = kSuccess;
     for (const ImageSlot slot : order) {
@@ -129,9 +136,15 @@ class Run {
   DigestProgress* progress_;
   RunOutcome& out_;
   bool manifestListsIpl_ = false;  // a manifest of this run has an "IPL :" entry
+  std::string manifestName_;       // the manifest being read
 };
 
 }  // namespace
+
+const char* LabelFor(ImageSlot slot, const AuditorState& state) {
+  if (slot != ImageSlot::Updater) return TraitsOf(slot).label;
+  return state.standardUpdaterLabel ? kStandardUpdaterLabel : kDownloadUpdaterLabel;
+}
 
 VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,
                              DigestProgress* progress, RunOutcome& outcome) {

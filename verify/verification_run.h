@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "verify/control_texts.h"
 #include "verify/digest_progress.h"
@@ -33,15 +34,36 @@ enum class SlotVerdict {
   NotFound,     // no file of the slot was digested
 };
 
+// A manifest a run loaded: its name in the folder and its text.
+struct LoadedManifest {
+  std::string name;
+  std::string text;
+};
+
 // What a run leaves besides its result: whether it listed the folder, the run's
-// own slot texts and each slot's verdict.
+// own slot texts and each slot's verdict, and where each text came from.
 struct RunOutcome {
   bool listed = false;    // the working directory could be listed
+  std::string listError;  // the system's reason when it could not
   bool compared = false;  // false when the run ended (result 1) or was abandoned before comparing
   std::array<std::string, kImageSlotCount> computed;
   std::array<std::string, kImageSlotCount> expected;
   std::array<SlotVerdict, kImageSlotCount> verdicts{};
+  // Per slot: the name of the file digested last (empty: none) and the names of
+  // the slot's files digested before it, in listing order.
+  std::array<std::string, kImageSlotCount> files;
+  std::array<std::vector<std::string>, kImageSlotCount> passedOver;
+  // Per slot: the label the expected text was last asked under and the manifest that gave it.
+  std::array<std::string, kImageSlotCount> labels;
+  std::array<std::string, kImageSlotCount> expectedFrom;
+  std::vector<LoadedManifest> manifests;  // every manifest loaded, in listing order
+  std::string failedManifest;             // the manifest that could not be loaded (the run ended there)
+  std::string manifestError;              // why, in a few words
 };
+
+// The label a run in this state asks the manifest for the slot: the updater's
+// depends on StandardUpdaterLabel.
+const char* LabelFor(ImageSlot slot, const AuditorState& state);
 
 // RunVerification that also fills outcome, as far as the run got. Every slot the
 // mode compares gets its own verdict, also those after the first failure.

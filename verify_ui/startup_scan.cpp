@@ -12,10 +12,23 @@ void ScanStartupName(const std::string& name, AuditorState& state) {
   if (name.starts_with("quillbox") || name.starts_with("QUILLBOX")) state.verifyMode = 1;
 }
 
-void RunStartupScan(const std::string& dir, AuditorState& state) {
+void RunStartupScan(const std::string& dir, AuditorState& state, StartupFindings* findings) {
   platform::DirectoryListing listing(dir);
   std::string name;
-  while (listing.Next(name)) ScanStartupName(name, state);
+  while (listing.Next(name)) {
+    const AuditorState before = state;
+    ScanStartupName(name, state);
+    if (findings == nullptr) continue;
+    if (state.verifyMode != before.verifyMode && findings->mergedBy.empty()) findings->mergedBy = name;
+    if (state.iplPresent != before.iplPresent && findings->iplBy.empty()) findings->iplBy = name;
+  }
+}
+
+std::vector<std::string> StartupNotes(const StartupFindings& findings) {
+  std::vector<std::string> notes;
+  if (!findings.mergedBy.empty()) notes.push_back("merged-image mode, set by the name " + findings.mergedBy);
+  if (!findings.iplBy.empty()) notes.push_back("an IPL image is expected, set by the name " + findings.iplBy);
+  return notes;
 }
 
 int RadioCheckedAtStartup(const AuditorState& state) {

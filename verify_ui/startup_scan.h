@@ -13,8 +13,18 @@ namespace auditor {
 // Applies the three start-up name tests to one directory entry name; only ever sets flags.
 void ScanStartupName(const std::string& name, AuditorState& state);
 
-// Lists dir and applies ScanStartupName to every entry; an unlistable folder changes nothing.
-void RunStartupScan(const std::string& dir, AuditorState& state);
+// The first names that set the scan's flags (empty: none did).
+struct StartupFindings {
+  std::string mergedBy;  // set merged-image mode
+  std::string iplBy;     // made the folder expect an IPL image
+};
+
+// Lists dir and applies ScanStartupName to every entry; an unlistable folder
+// changes nothing. Records the names that set the flags in findings, if given.
+void RunStartupScan(const std::string& dir, AuditorState& state, StartupFindings* findings = nullptr);
+
+// One note per name in findings, saying which name set which flag.
+std::vector<std::string> StartupNotes(const StartupFindings& findings);
 
 // The radio button the dialog checks after the scan: 1021 in merged-image mode, else 1020.
 int RadioCheckedAtStartup(const AuditorState& state);

@@ -61,6 +61,45 @@ TEST(RunStartupScan, ExaminesEveryEntryFoldersIncluded) {
   EXPECT_EQ(state.iplPresent, 1);
 }
 
+TEST(RunStartupScan, NamesWhatSetEachFlag) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::string mergedBy;
+    std::string iplBy;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"stray package name",
+       {"NK.out", "release_notes.pfu"},
+       "release_notes.pfu",
+       "",
+       {"merged-image mode, set by the name release_notes.pfu"}},
+      {"IPL readme",
+       {"ipl_readme.txt", "NK.out"},
+       "",
+       "ipl_readme.txt",
+       {"an IPL image is expected, set by the name ipl_readme.txt"}},
+      {"merged .out image and IPL image",
+       {"QUILLBOX.out", "IPL.out"},
+       "QUILLBOX.out",
+       "IPL.out",
+       {"merged-image mode, set by the name QUILLBOX.out", "an IPL image is expected, set by the name IPL.out"}},
+      {"nothing set", {"NK.out", "Ipl.out", "x.Pfu"}, "", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    for (const std::string& name : c.names) dir.Write(name, "x");
+    AuditorState state;
+    StartupFindings findings;
+    RunStartupScan(dir.path(), state, &findings);
+    EXPECT_EQ(findings.mergedBy, c.mergedBy);
+    EXPECT_EQ(findings.iplBy, c.iplBy);
+    EXPECT_EQ(StartupNotes(findings), c.notes);
+  }
+}
+
 TEST(RunStartupScan, FolderThatCannotBeListedChangesNothing) {
   testing_support::TempDir dir;
   AuditorState state;

@@ -25,6 +25,8 @@ class DirectoryListing {
 
   // False when the directory cannot be listed.
   bool IsOpen() const noexcept;
+  // The system's reason why the directory cannot be listed; empty when it is open.
+  const std::string& ErrorText() const noexcept;
   // Stores the next entry's name; false when no entry is left.
   bool Next(std::string& name);
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/files/directory_listing.h"
@@ -26,10 +27,12 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 
 struct DirectoryListing::Impl {
   DIR* dir = nullptr;
+  std::string error;  // why opendir failed
 };
 
 DirectoryListing::DirectoryListing(const std::string& dir) : impl_(std::make_unique<Impl>()) {
   impl_->dir = ::opendir(dir.c_str());
+  if (impl_->dir == nullptr) impl_->error = std::strerror(errno);
 }
 
 DirectoryListing::~DirectoryListing() {
@@ -37,6 +40,8 @@ DirectoryListing::~DirectoryListing() {
 }
 
 bool DirectoryListing::IsOpen() const noexcept { return impl_->dir != nullptr; }
+
+const std::string& DirectoryListing::ErrorText() const noexcept { return impl_->error; }
 
 bool DirectoryListing::Next(std::string& name) {
   if (impl_->dir == nullptr) return false;

@@ -16,6 +16,7 @@ using testing_support::TempDir;
 std::multiset<std::string> ListAll(const std::string& dir) {
   platform::DirectoryListing listing(dir);
   EXPECT_TRUE(listing.IsOpen());
+  EXPECT_EQ(listing.ErrorText(), "");
   std::multiset<std::string> names;
   std::string name;
   while (listing.Next(name)) names.insert(name);
@@ -52,6 +53,7 @@ TEST(DirectoryListing, FolderThatCannotBeListedIsNotOpenAndYieldsNothing) {
     SCOPED_TRACE(path);
     platform::DirectoryListing listing(path);
     EXPECT_FALSE(listing.IsOpen());
+    EXPECT_FALSE(listing.ErrorText().empty()) << "the system's reason";
     std::string name = "unchanged";
     EXPECT_FALSE(listing.Next(name));
     EXPECT_EQ(name, "unchanged");

@@ -22,6 +22,20 @@ std::string CurrentDirectoryWide() {
   }
 }
 
+// The system's text for error, without its line end.
+std::string SystemErrorText(DWORD error) {
+  char* text = nullptr;
+  const DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string out = length > 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(error);
+  if (text != nullptr) ::LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.')) {
+    out.pop_back();
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string CurrentDirectory() {
@@ -46,6 +60,7 @@ struct DirectoryListing::Impl {
   bool pending = false;  // the first entry, found on opening, is not returned yet
   WIN32_FIND_DATAA entry{};
   WIN32_FIND_DATAW entryWide{};
+  std::string error;  // why the listing could not start
 };
 
 DirectoryListing::DirectoryListing(const std::string& dir) : impl_(std::make_unique<Impl>()) {
@@ -60,6 +75,7 @@ DirectoryListing::DirectoryListing(const std::string& dir) : impl_(std::make_uni
   }
   if (l.find == nullptr) l.find = INVALID_HANDLE_VALUE;
   l.pending = l.find != INVALID_HANDLE_VALUE;
+  if (!l.pending) l.error = SystemErrorText(::GetLastError());
 }
 
 DirectoryListing::~DirectoryListing() {
@@ -67,6 +83,8 @@ DirectoryListing::~DirectoryListing() {
 }
 
 bool DirectoryListing::IsOpen() const noexcept { return impl_->find != INVALID_HANDLE_VALUE; }
+
+const std::string& DirectoryListing::ErrorText() const noexcept { return impl_->error; }
 
 bool DirectoryListing::Next(std::string& name) {
   Impl& l = *impl_;

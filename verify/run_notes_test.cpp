@@ -1,0 +1,152 @@
+#include "verify/run_notes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files/directory_listing.h"
+#include "testing/test_support.h"
+#include "verify/md5_checksum.h"
+
+namespace auditor {
+namespace {
+
+using testing_support::TempDir;
+
+// Records nothing: the notes come from the run's outcome alone.
+class NoDialog : public ControlTexts {
+ public:
+  void SetControlText(int, const std::string&) override {}
+};
+
+std::string Md5Of(const std::string& bytes) {
+  CMD5Checksum md5;
+  md5.Update(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+  return md5.FinalHex();
+}
+
+// A release folder: every file holds its own name; the manifest's "{NAME}"
+// placeholders become the digest of that content.
+class NotesTest : public ::testing::Test {
+ protected:
+  void Build(const std::map<std::string, std::string>& manifests, const std::vector<std::string>& files) {
+    for (const std::string& name : files) dir_->Write(name, name);
+    for (const auto& [name, text] : manifests) {
+      std::string t = text;
+      for (std::size_t open; (open = t.find('{')) != std::string::npos;) {
+        const std::size_t close = t.find('}', open);
+        t.replace(open, close - open + 1, Md5Of(t.substr(open + 1, close - open - 1)));
+      }
+      dir_->Write(name, t);
+    }
+  }
+  std::vector<std::string> Notes(int mode = 0, int ipl = 0) {
+    AuditorState state{mode, ipl, true};
+    NoDialog dialog;
+    RunOutcome outcome;
+    RunVerification(dialog, state, dir_->path(), nullptr, outcome);
+    return RunNotes(state, outcome);
+  }
+  std::size_t ListedAt(const std::string& name) const {
+    platform::DirectoryListing listing(dir_->path());
+    std::size_t at = 0;
+    for (std::string n; listing.Next(n); ++at) {
+      if (n == name) return at;
+    }
+    return at;
+  }
+  std::optional<TempDir> dir_{std::in_place};
+};
+
+const std::vector<std::string> kSeparateFiles = {"NK.out", "EB.out", "SB.out", "FirmLoader.exe"};
+const std::string kSeparateManifest =
+    "Kernel : {NK.out}\r\nEBOOT : {EB.out}\r\nSBOOT : {SB.out}\r\nFirmLoader : {FirmLoader.exe}\r\n";
+
+TEST_F(NotesTest, NotesOfOneManifestFolders) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> manifests;
+    std::vector<std::string> files;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"sealed folder: nothing to say", {{"md5cs.txt", kSeparateManifest}}, kSeparateFiles, {}},
+      {"no manifest",
+       {},
+       kSeparateFiles,
+       {"no checksum manifest (a name md5cs...txt) in the folder: every expected text is empty"}},
+      {"LF line ends",
+       {{"md5cs.txt", "Kernel : {NK.out}\nEBOOT : {EB.out}\r\nSBOOT : {SB.out}\r\nFirmLoader : {FirmLoader.exe}\n"}},
+       kSeparateFiles,
+       {"md5cs.txt: the line of \"Kernel :\" ends in LF without CR; a manifest's lines must end in CR LF",
+        "md5cs.txt: the line of \"FirmLoader :\" ends in LF without CR; a manifest's lines must end in CR LF"}},
+      {"upper-case digest",
+       {{"md5cs.txt",
+         "Kernel : 0123456789ABCDEF0123456789ABCDEF\r\nEBOOT : {EB.out}\r\nSBOOT : {SB.out}\r\n"
+         "FirmLoader : {FirmLoader.exe}\r\n"}},
+       kSeparateFiles,
+       {"md5cs.txt: the digest of \"Kernel :\" is in upper case; digests must be lower case"}},
+      {"md5sum-style manifest: no labels at all",
+       {{"md5cs.txt", "{NK.out}  NK.out\n{EB.out}  EB.out\n"}},
+       {"NK.out", "EB.out"},
+       {"no manifest has the label \"Kernel :\" for NK.out", "no manifest has the label \"EBOOT :\" for EB.out"}},
+      {"label missing for a slot with a file",
+       {{"md5cs.txt", "Kernel : {NK.out}\r\nEBOOT : {EB.out}\r\nFirmLoader : {FirmLoader.exe}\r\n"}},
+       kSeparateFiles,
+       {"no manifest has the label \"SBOOT :\" for SB.out"}},
+      {"IPL image without a name that makes the folder expect one",
+       {{"md5cs.txt", kSeparateManifest + "IPL : {IPx.out}\r\n"}},
+       {"NK.out", "EB.out", "SB.out", "FirmLoader.exe", "IPx.out"},
+       {"IPx.out is an IPL image, but no name begins with \"ipl\" or \"IPL\", so the \"IPL :\" entry is not read"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.emplace();
+    Build(c.manifests, c.files);
+    EXPECT_EQ(Notes(), c.notes);
+  }
+}
+
+TEST_F(NotesTest, TwoFilesOfOneSlotNameTheOneDigested) {
+  Build({{"md5cs.txt", kSeparateManifest}}, {"NK.out", "NK2.out", "nk_prev.out", "EB.out", "SB.out"});
+  std::vector<std::string> kernels = {"NK.out", "NK2.out", "nk_prev.out"};
+  std::sort(kernels.begin(), kernels.end(),
+            [&](const std::string& a, const std::string& b) { return ListedAt(a) < ListedAt(b); });
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"kernel: " + kernels[2] + " was digested (listed last); passed over: " +
+                                               kernels[0] + ", " + kernels[1]}));
+}
+
+TEST_F(NotesTest, SeveralManifestsNameTheOneThatGaveEachText) {
+  Build({{"md5cs_a.txt", "MERGED : {TZ480.PFU}\r\n"}, {"md5cs_b.txt", "FirmLoader : {FirmLoader.exe}\r\n"}},
+        {"TZ480.PFU", "FirmLoader.exe"});
+  const std::string updaterFrom = ListedAt("md5cs_a.txt") > ListedAt("md5cs_b.txt") ? "md5cs_a.txt" : "md5cs_b.txt";
+  EXPECT_THAT(Notes(1), ::testing::ElementsAre(
+                            "merged: the expected text of \"MERGED :\" comes from md5cs_a.txt (2 manifests; the last "
+                            "one read gives it)",
+                            "updater: the expected text of \"FirmLoader :\" comes from " + updaterFrom +
+                                " (2 manifests; the last one read gives it)"));
+}
+
+TEST_F(NotesTest, FolderOrManifestThatCannotBeReadSaysWhy) {
+  EXPECT_EQ(RunNotes(AuditorState{},
+                     [&] {
+                       RunOutcome outcome;
+                       NoDialog dialog;
+                       AuditorState state;
+                       RunVerification(dialog, state, dir_->Join("missing"), nullptr, outcome);
+                       return outcome;
+                     }()),
+            (std::vector<std::string>{"the folder cannot be listed: No such file or directory"}));
+
+  Build({}, kSeparateFiles);
+  dir_->MakeDir("md5cs.txt");
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"the manifest md5cs.txt cannot be loaded: a folder, not a file"}));
+}
+
+}  // namespace
+}  // namespace auditor
