@@ -6,6 +6,7 @@
 
 #include "platform/files/directory_listing.h"
 #include "platform/files/long_path_win32.h"
+#include "platform/files/system_error_text_win32.h"
 
 namespace platform {
 
@@ -20,20 +21,6 @@ std::string CurrentDirectoryWide() {
     if (length < buffer.size()) return win32::AnsiFromWide(std::wstring_view(buffer.data(), length));
     buffer.resize(length);  // length counts the terminating zero here
   }
-}
-
-// The system's text for error, without its line end.
-std::string SystemErrorText(DWORD error) {
-  char* text = nullptr;
-  const DWORD length =
-      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string out = length > 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(error);
-  if (text != nullptr) ::LocalFree(text);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.')) {
-    out.pop_back();
-  }
-  return out;
 }
 
 }  // namespace
@@ -75,7 +62,7 @@ DirectoryListing::DirectoryListing(const std::string& dir) : impl_(std::make_uni
   }
   if (l.find == nullptr) l.find = INVALID_HANDLE_VALUE;
   l.pending = l.find != INVALID_HANDLE_VALUE;
-  if (!l.pending) l.error = SystemErrorText(::GetLastError());
+  if (!l.pending) l.error = win32::SystemErrorText(::GetLastError());
 }
 
 DirectoryListing::~DirectoryListing() {
