@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "auditor_cli/dialog_record.h"
 #include "verify/verification_run.h"
@@ -16,10 +17,12 @@ struct AuditReport {
   std::string error;                   // the file exception's text when abandoned
   DialogRecord dialog;                 // the fields and caption as the run left them
   RunOutcome outcome;                  // slot texts and verdicts
+  std::vector<std::string> notes;      // what the start-up scan and the run found worth saying
 };
 
 // Scans directory as the dialog does at start-up and runs one verification.
-// A file exception abandons the run and is kept in the report.
-AuditReport Audit(const std::string& directory, DigestProgress* progress);
+// A file exception abandons the run and is kept in the report; the notes
+// of the scan and of the run follow any given in notes.
+AuditReport Audit(const std::string& directory, DigestProgress* progress, std::vector<std::string> notes = {});
 
 }  // namespace auditor

@@ -7,13 +7,20 @@
 namespace auditor {
 
 struct CliOptions {
-  std::string directory;    // -C DIR; empty: the current directory
-  bool json = false;        // --json
-  bool noProgress = false;  // --no-progress
-  bool help = false;        // -h, --help
+  std::vector<std::string> folders;  // DIR arguments and -C DIR, in the order given; none: the current folder
+  bool recursive = false;            // -r, --recursive
+  unsigned jobs = 0;                 // -j, --jobs; 0: the processors available
+  bool json = false;                 // --json
+  bool quiet = false;                // --quiet
+  bool seal = false;                 // --seal
+  bool force = false;                // --force
+  std::string manifestName;          // --name; empty: md5cs.txt
+  bool noProgress = false;           // --no-progress
+  bool help = false;                 // -h, --help
+  bool version = false;              // --version
 };
 
-// Outcome of parsing: the options, or the text of a usage error.
+// Outcome of parsing: the options, or the message of a usage error.
 struct CliParse {
   CliOptions options;
   std::string error;  // empty when the command line is valid
@@ -22,7 +29,7 @@ struct CliParse {
 // Parses the arguments after the program name.
 CliParse ParseCommandLine(const std::vector<std::string>& args);
 
-// The usage text, ending in a line end.
+// The --help text: usage, every option and every exit status; ends in a line end.
 std::string UsageText();
 
 }  // namespace auditor

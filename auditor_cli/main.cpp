@@ -1,49 +1,48 @@
-// image-auditor: verifies a release folder as Image_Auditor's "Show result" does.
-#include <unistd.h>
-
+// image-auditor: verifies release folders as Image_Auditor's "Show result" does.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "auditor_cli/audit.h"
-#include "auditor_cli/cli_options.h"
-#include "auditor_cli/report_format.h"
-#include "auditor_cli/terminal_progress.h"
-#include "platform/files/directory_listing.h"
+#include "auditor_cli/console.h"
+#include "auditor_cli/exit_status.h"
+#include "auditor_cli/program.h"
 
-namespace auditor {
 namespace {
 
-int Main(const std::vector<std::string>& args) {
-  const CliParse parse = ParseCommandLine(args);
-  if (!parse.error.empty()) {
-    std::cerr << "image-auditor: " << parse.error << "\n" << UsageText();
-    return kExitUsage;
-  }
-  const CliOptions& options = parse.options;
-  if (options.help) {
-    std::cout << UsageText();
-    return 0;
-  }
+int writeError = 0;  // errno of the first failed write to standard output
 
-  // The folder as an absolute path, like the dialog's working directory.
-  std::string folder = options.directory;
-  if (folder.empty() || folder.front() != '/') {
-    std::string current = platform::CurrentDirectory();
-    if (current.empty()) current.assign(1, '.');  // an unreadable working directory: list "." anyway
-    folder = folder.empty() ? current : platform::JoinPath(current, folder);
+void WriteOut(std::string_view bytes) {
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && writeError == 0) {
+    writeError = errno != 0 ? errno : EIO;
   }
+}
 
-  TerminalProgress terminal(std::cerr);
-  const bool showProgress = !options.noProgress && ::isatty(STDERR_FILENO) == 1;
-  const AuditReport report = Audit(folder, showProgress ? &terminal : nullptr);
-
-  if (!report.result) std::cerr << "image-auditor: " << report.error << "\n";
-  std::cout << (options.json ? JsonReport(report) : HumanReport(report)) << std::flush;
-  return ExitStatus(report);
+void WriteErr(std::string_view bytes) {
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stderr);
 }
 
 }  // namespace
-}  // namespace auditor
 
-int main(int argc, char** argv) { return auditor::Main(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  auditor::UseBinaryStandardStreams();
+  auditor::ProgramIo io;
+  io.out = WriteOut;
+  io.err = WriteErr;
+  io.terminal = auditor::StderrIsTerminal() ? &std::cerr : nullptr;
+  io.processors = auditor::ProcessorsAvailable();
+  const int status = auditor::RunImageAuditor(std::vector<std::string>(argv + 1, argv + argc), io);
+
+  // The report counts only once it is written: a full disk or a closed stdout is an error.
+  errno = 0;
+  if (std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
+  if (std::ferror(stdout) != 0 && writeError == 0) writeError = EIO;
+  if (writeError != 0) {
+    std::fprintf(stderr, "image-auditor: cannot write the report: %s\n", std::strerror(writeError));
+    return auditor::kExitOutput;
+  }
+  return status;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "auditor_cli/printable.h"
 #include "common/json_writer.h"
 #include "verify/control_ids.h"
 #include "verify/result_text.h"
@@ -12,8 +13,8 @@ namespace auditor {
 
 namespace {
 
-// The auditor's texts are bytes of the ANSI code page: JSON strings of plain ASCII.
-std::string Json(const std::string& text) { return common::JsonString(text, common::JsonHighBytes::kLatin1); }
+// The auditor's texts are bytes: valid UTF-8 is copied, every other byte from 0x80 up escaped.
+std::string Json(const std::string& text) { return common::JsonString(text, common::JsonHighBytes::kUtf8OrEscaped); }
 
 // The groups of the main dialog, from top to bottom.
 struct Group {
@@ -39,29 +40,6 @@ const char* VerdictText(SlotVerdict verdict) {
   return "not compared";
 }
 
-// A field's text on one line: control characters and backslashes escaped.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char kHexDigits[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHexDigits[byte >> 4];
-      out += kHexDigits[byte & 0x0F];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 // The members "id":value of a JSON object, one per control id, in the order given.
 template <typename ValueOf>
 std::string Members(std::span<const int> controlIds, ValueOf valueOf) {
@@ -85,14 +63,16 @@ std::string HumanReport(const AuditReport& report) {
     out += g.caption != nullptr ? g.caption : report.dialog.Text(ids::UpdaterGroup);
     out += ": ";
     out += VerdictText(report.outcome.verdicts[SlotIndex(g.slot)]);
+    const std::string& file = report.outcome.files[SlotIndex(g.slot)];
+    if (!file.empty()) out += "\n  FILE :     " + Printable(file);
     out += "\n  ORIGINAL : " + Printable(report.dialog.Text(traits.upperField));
     out += "\n  COMPARE :  " + Printable(report.dialog.Text(traits.lowerField)) + "\n";
   }
   if (report.result) {
-    if (!report.outcome.listed) out += "The folder " + report.directory + " cannot be listed.\n";
+    if (!report.outcome.listed) out += "The folder " + Printable(report.directory) + " cannot be listed.\n";
     out += ResultText(*report.result);
   } else {
-    out += "No result: the run was abandoned. " + report.error;
+    out += "No result: the run was abandoned. " + Printable(report.error);
   }
   out += '\n';
   return out;
@@ -119,7 +99,30 @@ std::string JsonReport(const AuditReport& report) {
   };
   out += "},\"enabled\":{" + Members(kEditFieldIds, enabled) + "," + Members(kRadioIds, enabled);
   const int checked = RadioCheckedAtStartup(report.state);
-  out += "},\"checked\":{" + Members(kRadioIds, [&](int id) { return common::JsonBool(checked == id); }) + "}}\n";
+  out += "},\"checked\":{" + Members(kRadioIds, [&](int id) { return common::JsonBool(checked == id); }) + "}";
+
+  // What the dialog does not show: the folder, each compared slot with its file, and the notes.
+  out += ",\"folder\":" + Json(report.directory) + ",\"slots\":[";
+  const char* separator = "";
+  for (const ImageSlot slot : ComparisonOrder(report.state.verifyMode)) {
+    const std::size_t i = SlotIndex(slot);
+    const std::string& file = report.outcome.files[i];
+    const std::string label =
+        report.outcome.labels[i].empty() ? LabelFor(slot, report.state) : report.outcome.labels[i];
+    out += separator;
+    out += "{\"slot\":" + Json(SlotName(slot)) + ",\"label\":" + Json(label);
+    out += ",\"file\":" + (file.empty() ? std::string("null") : Json(file));
+    out += ",\"computed\":" + Json(report.outcome.computed[i]) + ",\"expected\":" + Json(report.outcome.expected[i]);
+    out += ",\"verdict\":" + Json(VerdictText(report.outcome.verdicts[i])) + "}";
+    separator = ",";
+  }
+  out += "],\"notes\":[";
+  separator = "";
+  for (const std::string& note : report.notes) {
+    out += separator + Json(note);
+    separator = ",";
+  }
+  out += "]}\n";
   return out;
 }
 

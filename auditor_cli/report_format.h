@@ -4,20 +4,20 @@
 #include <string>
 
 #include "auditor_cli/audit.h"
+#include "auditor_cli/exit_status.h"
 
 namespace auditor {
 
-// Mode, then each group in the dialog's order with its two texts and verdict,
-// then the result text as the last line.
+// Mode, then each group in the dialog's order with its verdict, the file
+// digested and its two texts, then the result text as the last line. Texts
+// from the folder are shown with their control bytes escaped.
 std::string HumanReport(const AuditReport& report);
 
-// The JSON object of the dialog's state after the run, with a line end.
+// The JSON object of the dialog's state after the run, the folder, the compared
+// slots and the notes, on one line.
 std::string JsonReport(const AuditReport& report);
 
 // Exit status: the result, or 20 when the run was abandoned.
 int ExitStatus(const AuditReport& report);
-
-constexpr int kExitAbandoned = 20;
-constexpr int kExitUsage = 2;
 
 }  // namespace auditor

@@ -36,18 +36,22 @@ TEST_F(ReportTest, HumanReportListsTheGroupsInTheDialogsOrder) {
   EXPECT_EQ(HumanReport(report),
             "Mode: separate images (IPL present)\n"
             "DLFIRMLOADER: matches\n"
+            "  FILE :     DLFirmLoader.exe\n"
             "  ORIGINAL : " + Md5Of("updater") + "\n"
             "  COMPARE :  " + Md5Of("updater") + "\n"
             "KERNEL(NK): differs\n"
+            "  FILE :     NK.out\n"
             "  ORIGINAL : " + Md5Of("tampered kernel") + "\n"
             "  COMPARE :  " + Md5Of("kernel") + "\n"
             "EBOOT: matches\n"
+            "  FILE :     EB.out\n"
             "  ORIGINAL : " + Md5Of("eboot") + "\n"
             "  COMPARE :  " + Md5Of("eboot") + "\n"
             "SBOOT: not found\n"
             "  ORIGINAL : \n"
             "  COMPARE :  " + sbootFirst32 + "\n"
             "IPL: matches\n"
+            "  FILE :     IPL.out\n"
             "  ORIGINAL : " + Md5Of("ipl") + "\n"
             "  COMPARE :  " + Md5Of("ipl") + "\n"
             "Merged image: not compared\n"
@@ -58,13 +62,17 @@ TEST_F(ReportTest, HumanReportListsTheGroupsInTheDialogsOrder) {
   EXPECT_EQ(ExitStatus(report), 8);
 }
 
-TEST_F(ReportTest, ControlCharactersOfAFieldAreShownEscaped) {
+TEST_F(ReportTest, ControlBytesOfNamesAndFieldsAreShownEscaped) {
   dir_.Write("NK.out", "kernel");
+  dir_.Write("EB\x1b]0;x\a.out", "eboot");
   dir_.Write("md5cs.txt", "a\\b\r\n\x01");
   const std::string human = HumanReport(Audit(dir_.path(), nullptr));
-  EXPECT_NE(human.find("KERNEL(NK): differs\n  ORIGINAL : " + Md5Of("kernel") + "\n  COMPARE :  a\\\\b\\r\\n\\x01\n"),
+  EXPECT_NE(human.find("KERNEL(NK): differs\n  FILE :     NK.out\n  ORIGINAL : " + Md5Of("kernel") +
+                       "\n  COMPARE :  a\\\\b\\r\\n\\x01\n"),
             std::string::npos)
       << human;
+  EXPECT_NE(human.find("  FILE :     EB\\x1b]0;x\\x07.out\n"), std::string::npos) << human;
+  EXPECT_EQ(human.find('\x1b'), std::string::npos);
 }
 
 TEST_F(ReportTest, JsonOfAMergedRun) {
@@ -83,7 +91,13 @@ TEST_F(ReportTest, JsonOfAMergedRun) {
             "\"enabled\":{\"1000\":false,\"1001\":false,\"1002\":false,\"1003\":true,\"1004\":false,\"1005\":false,"
             "\"1006\":false,\"1007\":true,\"1015\":false,\"1016\":false,\"1027\":true,\"1028\":true,"
             "\"1020\":false,\"1021\":true},"
-            "\"checked\":{\"1020\":false,\"1021\":true}}\n");
+            "\"checked\":{\"1020\":false,\"1021\":true},"
+            "\"folder\":\"" + dir_.path() + "\","
+            "\"slots\":[{\"slot\":\"merged\",\"label\":\"MERGED :\",\"file\":\"TZ480.PFU\",\"computed\":\"" + p +
+            "\",\"expected\":\"" + p + "\",\"verdict\":\"matches\"},"
+            "{\"slot\":\"updater\",\"label\":\"FirmLoader :\",\"file\":\"FirmLoader.exe\",\"computed\":\"" + u +
+            "\",\"expected\":\"" + u + "\",\"verdict\":\"matches\"}],"
+            "\"notes\":[\"merged-image mode, set by the name TZ480.PFU\"]}\n");
   // clang-format on
   EXPECT_EQ(ExitStatus(report), 0);
 }

@@ -1,5 +1,7 @@
 #include "auditor_cli/terminal_progress.h"
 
+#include "auditor_cli/printable.h"
+
 namespace auditor {
 
 namespace {
@@ -11,7 +13,7 @@ constexpr char kClearLine[] = "\r\x1b[K";
 
 void TerminalProgress::OnFileStart(const std::string& name, std::uint64_t size) {
   const std::size_t slash = name.find_last_of('/');
-  name_ = slash == std::string::npos ? name : name.substr(slash + 1);
+  name_ = Printable(slash == std::string::npos ? name : name.substr(slash + 1));
   size_ = size;
   Draw(0);
 }

@@ -40,7 +40,8 @@ class ReleaseFolder(unittest.TestCase):
     def tearDown(self):
         for root, dirs, files in os.walk(self.dir):
             for name in dirs + files:
-                os.chmod(os.path.join(root, name), 0o755, follow_symlinks=False)
+                if not os.path.islink(os.path.join(root, name)):
+                    os.chmod(os.path.join(root, name), 0o755)
         shutil.rmtree(self.dir)
 
     def write(self, name, data=None, folder=None):
@@ -60,9 +61,9 @@ class ReleaseFolder(unittest.TestCase):
 
     def json_run(self, args=()):
         result = run(["--json", "-C", self.dir] + list(args))
-        report = json.loads(result.stdout.decode("ascii"))  # the whole of stdout is one object
-        self.assertEqual(sorted(report), sorted(["verifyMode", "iplPresent", "result", "message", "error",
-                                                 "caption1011", "fields", "enabled", "checked"]))
+        report = json.loads(result.stdout.decode("utf-8"))  # the whole of stdout is one object, in UTF-8
+        self.assertEqual(list(report), ["verifyMode", "iplPresent", "result", "message", "error", "caption1011",
+                                        "fields", "enabled", "checked", "folder", "slots", "notes"])
         self.assertEqual(list(report["fields"]), EDIT_FIELDS)
         return result, report
 
@@ -202,18 +203,117 @@ class AbandonedRun(ReleaseFolder):
 
 
 class CommandLine(unittest.TestCase):
-    def test_usage_errors_exit_2_with_nothing_on_stdout(self):
-        for args in [["-x"], ["-C"], ["extra"], ["--json", "-C", ""]]:
+    def test_usage_errors_exit_64_with_nothing_on_stdout(self):
+        for args, message in [(["--bogus"], "unknown option '--bogus'"), (["-C"], "option '-C' requires an argument"),
+                              (["-j", "0"], "invalid number of jobs '0' (1 to 1024)"),
+                              (["--force"], "option '--force' goes with '--seal'")]:
             with self.subTest(args=args):
                 result = run(args)
-                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.returncode, 64)
                 self.assertEqual(result.stdout, b"")
-                self.assertIn(b"Usage: image-auditor [-C DIR] [--json] [--no-progress]", result.stderr)
+                self.assertEqual(result.stderr.decode(), "image-auditor: %s\nTry 'image-auditor --help' for more "
+                                 "information.\n" % message)
 
-    def test_help(self):
+    def test_help_and_version(self):
         result = run(["-h"])
         self.assertEqual(result.returncode, 0)
-        self.assertTrue(result.stdout.startswith(b"Usage: image-auditor [-C DIR] [--json] [--no-progress]\n"))
+        self.assertTrue(result.stdout.startswith(b"Usage: image-auditor [OPTION]... [DIR]...\n"))
+        version = run(["--version"])
+        self.assertEqual(version.returncode, 0)
+        self.assertRegex(version.stdout.decode(), r"^image-auditor [0-9]+\.[0-9]+\.[0-9]+\n$")
+
+
+class ReleaseEngineer(ReleaseFolder):
+    """What issue-free pipelines rely on: seal, notes, many folders, special files, output errors."""
+
+    def test_seal_then_verify_and_refusals(self):
+        for name in ["NK.out", "EB.out", "SB.out", "FirmLoader.exe"]:
+            self.write(name)
+        sealed = run(["--seal", "-C", self.dir])
+        self.assertEqual(sealed.returncode, 0, sealed.stderr)
+        with open(os.path.join(self.dir, "md5cs.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"".join(b"%s %s\r\n" % (label, md5(content(name)).encode()) for label, name in [
+                (b"Kernel :", "NK.out"), (b"EBOOT :", "EB.out"), (b"SBOOT :", "SB.out"),
+                (b"FirmLoader :", "FirmLoader.exe")]))
+        self.assertEqual(run(["-C", self.dir]).returncode, 0)
+        self.write("NK_prev.out")
+        refused = run(["--seal", "--force", "-C", self.dir])
+        self.assertEqual(refused.returncode, 65)
+        self.assertEqual(refused.stdout, b"")
+        self.assertIn(b"two files claim the kernel slot", refused.stderr)
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if n.endswith("tmp")), [])
+
+    def test_notes_name_the_cause_and_change_nothing(self):
+        self.separate_release()
+        self.write("NK2.out")
+        self.write("release_notes.pfu")
+        result = run(["-C", self.dir])
+        self.assertEqual(result.returncode, 6)  # merged mode, as the dialog would choose
+        self.assertIn(b"note: merged-image mode, set by the name release_notes.pfu\n", result.stderr)
+        os.remove(os.path.join(self.dir, "release_notes.pfu"))
+        result, report = self.json_run()
+        kernel = report["slots"][0]
+        self.assertEqual((kernel["slot"], kernel["label"]), ("kernel", "Kernel :"))
+        self.assertIn(kernel["file"], ["NK.out", "NK2.out"])
+        self.assertEqual(kernel["computed"], report["fields"]["1000"])
+        self.assertEqual([s["slot"] for s in report["slots"]], ["kernel", "eboot", "sboot", "ipl", "updater"])
+        self.assertEqual(report["slots"][3]["file"], None)
+        self.assertTrue(any(n.startswith("kernel: %s was digested (listed last); passed over: " % kernel["file"])
+                            for n in report["notes"]), report["notes"])
+
+    def test_special_files_are_refused_without_waiting(self):
+        self.separate_release()
+        os.mkfifo(os.path.join(self.dir, "NK2.out"))
+        result = run(["-C", self.dir])  # the run's timeout guards against waiting for a writer
+        self.assertEqual(result.returncode, 20)
+        os.remove(os.path.join(self.dir, "NK2.out"))
+        os.symlink("/dev/zero", os.path.join(self.dir, "NK2.out"))
+        self.assertEqual(run(["-C", self.dir]).returncode, 20)
+        os.remove(os.path.join(self.dir, "NK2.out"))
+        os.symlink("/dev/zero", os.path.join(self.dir, "md5cs_zero.txt"))
+        result, report = self.json_run()
+        self.assertEqual((result.returncode, report["result"]), (1, 1))
+        self.assertIn("the manifest md5cs_zero.txt cannot be loaded: not a regular file", report["notes"])
+
+    def test_report_that_cannot_be_written_exits_74(self):
+        self.separate_release()
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([AUDITOR, "-C", self.dir], stdout=full, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(result.returncode, 74)
+        self.assertEqual(result.stderr, b"image-auditor: cannot write the report: No space left on device\n")
+        closed = subprocess.run(["sh", "-c", '"$0" -C "$1" >&-', AUDITOR, self.dir], stderr=subprocess.PIPE,
+                                timeout=60)
+        self.assertEqual(closed.returncode, 74)
+        self.assertEqual(run(["--quiet", "-C", self.dir]).returncode, 0)
+
+    def test_names_keep_valid_utf8_and_escape_control_bytes(self):
+        self.separate_release()
+        odd = os.path.join(self.dir.encode(), b"NK_\xe9\x1b[2J.out")  # a Latin-1 byte and an escape character
+        os.rename(os.path.join(self.dir, "NK.out"), odd)
+        result, report = self.json_run()
+        self.assertEqual(report["slots"][0]["file"], "NK_\u00e9\u001b[2J.out")
+        self.assertIn(b'"file":"NK_\\u00e9\\u001b[2J.out"', result.stdout)
+        human = run(["-C", self.dir])
+        self.assertNotIn(b"\x1b", human.stdout + human.stderr)
+        self.assertIn(b"  FILE :     NK_\xe9\\x1b[2J.out\n", human.stdout)
+        os.rename(odd, os.path.join(self.dir, "NK_\u00e9t\u00e9.out"))
+        result, report = self.json_run()
+        self.assertIn('"file":"NK_\u00e9t\u00e9.out"'.encode(), result.stdout)  # valid UTF-8 unchanged
+
+    def test_many_folders_recursive_json_lines(self):
+        for sub in ["b", "a", "a/deeper"]:
+            folder = os.path.join(self.dir, sub)
+            os.makedirs(folder, exist_ok=True)
+            self.separate_release(folder=folder)
+        os.makedirs(os.path.join(self.dir, "empty"))
+        outputs = []
+        for jobs in ["1", "8"]:
+            result = run(["--json", "-r", "-j", jobs, self.dir])
+            self.assertEqual(result.returncode, 0)
+            outputs.append(result.stdout)
+        self.assertEqual(outputs[0], outputs[1])
+        folders = [json.loads(line)["folder"] for line in outputs[0].splitlines()]
+        self.assertEqual(folders, [os.path.join(self.dir, p) for p in ["a", "a/deeper", "b"]])
 
 
 class Progress(ReleaseFolder):
@@ -250,6 +350,15 @@ class Progress(ReleaseFolder):
         status, seen = self.stderr_on_terminal(["-C", self.dir, "--no-progress"])
         self.assertEqual((status, seen), (8, b""))
         self.assertEqual(run(["-C", self.dir]).stderr, b"")
+
+    def test_control_bytes_of_a_name_never_reach_the_terminal(self):
+        self.separate_release()
+        os.rename(os.path.join(self.dir, "NK.out"), os.path.join(self.dir.encode(), b"NK\x1b]0;owned\x07.out"))
+        status, seen = self.stderr_on_terminal(["-C", self.dir])
+        self.assertEqual(status, 0)
+        self.assertIn(b"NK\\x1b]0;owned\\x07.out: 0 of ", seen)
+        self.assertNotIn(b"\x1b]", seen)
+        self.assertNotIn(b"\x07", seen)
 
 
 if __name__ == "__main__":
