@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "common/version.h"
+#include "platform/files/directory_listing.h"
+#include "testing/auditor_test_support.h"
 #include "testing/test_support.h"
 #include "verify/md5_checksum.h"
 
 namespace auditor {
 namespace {
 
+using testing_support::Md5Of;
 using testing_support::TempDir;
 
 struct Outcome {
@@ -31,12 +34,6 @@ Outcome RunWith(const std::vector<std::string>& args) {
   io.processors = 4;
   run.status = RunImageAuditor(args, io);
   return run;
-}
-
-std::string Md5Of(const std::string& bytes) {
-  CMD5Checksum md5;
-  md5.Update(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
-  return md5.FinalHex();
 }
 
 // A separate-images release folder named name under base; kernel is NK.out's content.
@@ -92,15 +89,20 @@ TEST(RunImageAuditor, RecursiveFindsTheFoldersWithAManifestInSortedOrder) {
   Release(base, "a");
   base.MakeDir("a/docs");
   Release(base, "a/old");
-  std::filesystem::create_directory_symlink(base.Join("b"), base.Join("c_link"));
+#ifndef _WIN32
+  std::filesystem::create_directory_symlink(base.Join("b"), base.Join("c_link"));  // not followed
+#endif
   const Outcome run = RunWith({"--json", "-r", base.path()});
   EXPECT_EQ(run.status, 0);
   std::vector<std::string> folders;
   for (std::size_t at = 0; (at = run.out.find("\"folder\":\"", at)) != std::string::npos;) {
     at += 10;
-    folders.push_back(run.out.substr(at, run.out.find('"', at) - at));
+    std::string folder = run.out.substr(at, run.out.find('"', at) - at);
+    for (std::size_t b = 0; (b = folder.find("\\\\", b)) != std::string::npos; ++b) folder.erase(b, 1);
+    folders.push_back(folder);
   }
-  EXPECT_EQ(folders, (std::vector<std::string>{base.Join("a"), base.Join("a/old"), base.Join("b")}));
+  EXPECT_EQ(folders,
+            (std::vector<std::string>{base.Join("a"), platform::JoinPath(base.Join("a"), "old"), base.Join("b")}));
 }
 
 TEST(RunImageAuditor, QuietPrintsNothingAndKeepsTheStatus) {

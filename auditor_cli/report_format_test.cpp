@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/auditor_test_support.h"
 #include "testing/test_support.h"
 #include "verify/md5_checksum.h"
 
@@ -9,13 +10,8 @@ namespace auditor {
 
 namespace {
 
+using testing_support::Md5Of;
 using testing_support::TempDir;
-
-std::string Md5Of(const std::string& bytes) {
-  CMD5Checksum md5;
-  md5.Update(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
-  return md5.FinalHex();
-}
 
 class ReportTest : public ::testing::Test {
  protected:
@@ -64,15 +60,19 @@ TEST_F(ReportTest, HumanReportListsTheGroupsInTheDialogsOrder) {
 
 TEST_F(ReportTest, ControlBytesOfNamesAndFieldsAreShownEscaped) {
   dir_.Write("NK.out", "kernel");
-  dir_.Write("EB\x1b]0;x\a.out", "eboot");
+#ifndef _WIN32
+  dir_.Write("EB\x1b]0;x\a.out", "eboot");  // Windows names hold no control bytes
+#endif
   dir_.Write("md5cs.txt", "a\\b\r\n\x01");
   const std::string human = HumanReport(Audit(dir_.path(), nullptr));
   EXPECT_NE(human.find("KERNEL(NK): differs\n  FILE :     NK.out\n  ORIGINAL : " + Md5Of("kernel") +
                        "\n  COMPARE :  a\\\\b\\r\\n\\x01\n"),
             std::string::npos)
       << human;
+#ifndef _WIN32
   EXPECT_NE(human.find("  FILE :     EB\\x1b]0;x\\x07.out\n"), std::string::npos) << human;
   EXPECT_EQ(human.find('\x1b'), std::string::npos);
+#endif
 }
 
 TEST_F(ReportTest, JsonOfAMergedRun) {

@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/auditor_test_support.h"
 #include "testing/test_support.h"
 
 namespace auditor {
 namespace {
 
 using testing_support::TempDir;
-
-class NoDialog : public ControlTexts {
- public:
-  void SetControlText(int, const std::string&) override {}
-};
 
 struct Shape {
   const char* what;
@@ -45,7 +41,7 @@ std::string Seal(const TempDir& dir, int mode, int ipl, bool force = false, cons
 }
 
 VerifyResult Verify(const TempDir& dir, int mode, int ipl) {
-  NoDialog dialog;
+  testing_support::IgnoredControlTexts dialog;
   AuditorState state{mode, ipl, true};
   return RunVerification(dialog, state, dir.path(), nullptr);
 }
@@ -76,7 +72,7 @@ TEST(Seal, ManifestHoldsOneLineASlotInLabelOrder) {
   TempDir dir;
   Build(dir, {"", 1, 0, {"QU_TZ480.out", "FirmLoader.exe"}});
   ASSERT_EQ(Seal(dir, 1, 0), "");
-  NoDialog dialog;
+  testing_support::IgnoredControlTexts dialog;
   AuditorState state{1, 0, true};
   RunOutcome outcome;
   RunVerification(dialog, state, dir.path(), nullptr, outcome);

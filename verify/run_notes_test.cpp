@@ -10,25 +10,15 @@
 #include <vector>
 
 #include "platform/files/directory_listing.h"
+#include "testing/auditor_test_support.h"
 #include "testing/test_support.h"
 #include "verify/md5_checksum.h"
 
 namespace auditor {
 namespace {
 
+using testing_support::Md5Of;
 using testing_support::TempDir;
-
-// Records nothing: the notes come from the run's outcome alone.
-class NoDialog : public ControlTexts {
- public:
-  void SetControlText(int, const std::string&) override {}
-};
-
-std::string Md5Of(const std::string& bytes) {
-  CMD5Checksum md5;
-  md5.Update(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
-  return md5.FinalHex();
-}
 
 // A release folder: every file holds its own name; the manifest's "{NAME}"
 // placeholders become the digest of that content.
@@ -47,7 +37,7 @@ class NotesTest : public ::testing::Test {
   }
   std::vector<std::string> Notes(int mode = 0, int ipl = 0) {
     AuditorState state{mode, ipl, true};
-    NoDialog dialog;
+    testing_support::IgnoredControlTexts dialog;
     RunOutcome outcome;
     RunVerification(dialog, state, dir_->path(), nullptr, outcome);
     return RunNotes(state, outcome);
@@ -136,7 +126,7 @@ TEST_F(NotesTest, FolderOrManifestThatCannotBeReadSaysWhy) {
   EXPECT_EQ(RunNotes(AuditorState{},
                      [&] {
                        RunOutcome outcome;
-                       NoDialog dialog;
+                       testing_support::IgnoredControlTexts dialog;
                        AuditorState state;
                        RunVerification(dialog, state, dir_->Join("missing"), nullptr, outcome);
                        return outcome;

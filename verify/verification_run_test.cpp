@@ -12,6 +12,7 @@
 
 #include "platform/files/directory_listing.h"
 #include "platform/files/file.h"
+#include "testing/auditor_test_support.h"
 #include "testing/test_support.h"
 #include "verify/md5_checksum.h"
 #include "verify/result_text.h"
@@ -20,6 +21,7 @@ namespace auditor {
 
 namespace {
 
+using testing_support::Md5Of;
 using testing_support::TempDir;
 
 // The dialog as the run leaves it: every text set, by control id.
@@ -36,12 +38,6 @@ class RecordingDialog : public ControlTexts {
   std::map<int, std::string> texts;
   std::vector<std::pair<int, std::string>> log;
 };
-
-std::string Md5Of(const std::string& bytes) {
-  CMD5Checksum md5;
-  md5.Update(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
-  return md5.FinalHex();
-}
 
 // The content every file of a test folder has unless a case says otherwise.
 std::string ContentOf(const std::string& name) { return "content of " + name; }

@@ -1,0 +1,82 @@
+# image-auditor.exe under Wine: release folders made here, each run checked for
+# its exit status and a piece of its output.
+# Usage: cmake -DEMULATOR=<run-in-wine> -DEXE=<image-auditor.exe> -DWORK=<folder> -P windows_console_test.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE ${WORK})
+
+# The Windows form of a path of this machine: Wine's drive Z: is the root.
+function(windows_path path out)
+  string(REPLACE "/" "\\" path "${path}")
+  set(${out} "Z:${path}" PARENT_SCOPE)
+endfunction()
+
+# A separate-images release folder in dir; the kernel image holds kernel
+# after the manifest is written (another content makes it differ).
+function(make_release dir kernel)
+  file(MAKE_DIRECTORY ${dir})
+  set(names NK.out EB.out SB.out FirmLoader.exe)
+  set(labels "Kernel :" "EBOOT :" "SBOOT :" "FirmLoader :")
+  set(manifest "")
+  foreach(i RANGE 3)
+    list(GET names ${i} name)
+    list(GET labels ${i} label)
+    file(WRITE ${dir}/${name} "content of ${name}")
+    file(MD5 ${dir}/${name} digest)
+    string(APPEND manifest "${label} ${digest}\r\n")
+  endforeach()
+  file(WRITE ${dir}/md5cs.txt "${manifest}")
+  file(WRITE ${dir}/NK.out "${kernel}")
+endfunction()
+
+# Runs the program with the arguments after status and text; fails unless it
+# exits with status and its standard output contains text.
+function(expect status text)
+  execute_process(COMMAND ${EMULATOR} ${EXE} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(rc EQUAL 125)
+    message("SKIPPED: this machine cannot run the program")
+    return()
+  endif()
+  string(FIND "${out}" "${text}" at)
+  if(NOT rc EQUAL status OR at EQUAL -1)
+    message(FATAL_ERROR "image-auditor ${ARGN}: exit status ${rc} (expected ${status}), output:\n${out}\n"
+                        "expected in it: ${text}\nstandard error:\n${err}")
+  endif()
+  message(STATUS "image-auditor ${ARGN}: ${rc}")
+endfunction()
+
+make_release(${WORK}/good "content of NK.out")
+make_release(${WORK}/tampered "another kernel")
+# A folder whose path is longer than 260 characters.
+string(REPEAT "d" 100 level)
+set(deep ${WORK}/${level}/${level}/${level})
+make_release(${deep} "content of NK.out")
+# A release without its manifest, for --seal.
+make_release(${WORK}/unsealed "content of NK.out")
+file(REMOVE ${WORK}/unsealed/md5cs.txt)
+
+windows_path(${WORK}/good good)
+windows_path(${WORK}/tampered tampered)
+windows_path(${deep} deep)
+windows_path(${WORK}/unsealed unsealed)
+windows_path(${WORK} work)
+string(LENGTH "${deep}" length)
+if(length LESS_EQUAL 260)
+  message(FATAL_ERROR "the deep folder's path is only ${length} characters long")
+endif()
+
+expect(0 "SUCCES!!!" -C ${good})
+expect(8 "FAIL !!! KERNEL's CHECKSUM IS DIFFERENCE" ${tampered})
+expect(8 "\"result\":8" --json -C ${tampered})
+expect(0 "SUCCES!!!" ${deep})
+expect(0 "SUCCES!!!" --seal ${unsealed})
+file(READ ${WORK}/unsealed/md5cs.txt sealed HEX)
+string(FIND "${sealed}" "0d0a" crlf)
+if(crlf EQUAL -1)
+  message(FATAL_ERROR "the sealed manifest has no CR LF line ends")
+endif()
+expect(65 "" --seal ${unsealed})
+# Every folder of the tree with a manifest, in sorted order: the deep one, good, tampered, unsealed.
+expect(8 "Folder: ${good}" -r -j 4 ${work})
+expect(64 "" --bogus)
+expect(0 "Usage: image-auditor" --help)
