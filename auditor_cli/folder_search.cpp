@@ -22,20 +22,26 @@ bool HoldsManifest(const std::string& dir) {
   return false;
 }
 
-// Every folder under root (root included) that holds a manifest, sorted.
-std::vector<std::string> ReleaseFoldersUnder(const std::string& root) {
+// Adds every folder below dir that holds a manifest to found. Links to folders
+// are neither followed nor listed; a folder that cannot be listed adds nothing
+// of its own below it, and the others are still searched.
+void AddReleaseFoldersBelow(const std::filesystem::path& dir, std::vector<std::string>& found) {
   namespace fs = std::filesystem;
-  std::vector<std::string> found;
-  if (HoldsManifest(root)) found.push_back(root);
   std::error_code error;
-  fs::recursive_directory_iterator it(fs::path(root), fs::directory_options::skip_permission_denied, error);
-  for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
-    // Links to folders are neither followed nor listed.
+  for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, error), end; !error && it != end;
+       it.increment(error)) {
     std::error_code entryError;
     if (it->is_symlink(entryError) || !it->is_directory(entryError)) continue;
-    const std::string folder = it->path().string();
-    if (HoldsManifest(folder)) found.push_back(folder);
+    if (HoldsManifest(it->path().string())) found.push_back(it->path().string());
+    AddReleaseFoldersBelow(it->path(), found);
   }
+}
+
+// Every folder under root (root included) that holds a manifest, sorted.
+std::vector<std::string> ReleaseFoldersUnder(const std::string& root) {
+  std::vector<std::string> found;
+  if (HoldsManifest(root)) found.push_back(root);
+  AddReleaseFoldersBelow(std::filesystem::path(root), found);
   std::sort(found.begin(), found.end());
   return found;
 }

@@ -3,12 +3,14 @@
 
 namespace auditor {
 
-std::string Printable(const std::string& text) {
+namespace {
+
+std::string Escaped(const std::string& text, bool backslashes) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
+    if (c == '\\' && backslashes) {
       out += "\\\\";
     } else if (c == '\r') {
       out += "\\r";
@@ -25,5 +27,11 @@ std::string Printable(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string Printable(const std::string& text) { return Escaped(text, false); }
+
+std::string PrintableBytes(const std::string& text) { return Escaped(text, true); }
 
 }  // namespace auditor

@@ -65,8 +65,8 @@ std::string HumanReport(const AuditReport& report) {
     out += VerdictText(report.outcome.verdicts[SlotIndex(g.slot)]);
     const std::string& file = report.outcome.files[SlotIndex(g.slot)];
     if (!file.empty()) out += "\n  FILE :     " + Printable(file);
-    out += "\n  ORIGINAL : " + Printable(report.dialog.Text(traits.upperField));
-    out += "\n  COMPARE :  " + Printable(report.dialog.Text(traits.lowerField)) + "\n";
+    out += "\n  ORIGINAL : " + PrintableBytes(report.dialog.Text(traits.upperField));
+    out += "\n  COMPARE :  " + PrintableBytes(report.dialog.Text(traits.lowerField)) + "\n";
   }
   if (report.result) {
     if (!report.outcome.listed) out += "The folder " + Printable(report.directory) + " cannot be listed.\n";

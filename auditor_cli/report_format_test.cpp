@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/json_writer.h"
 #include "testing/auditor_test_support.h"
 #include "testing/test_support.h"
 #include "verify/md5_checksum.h"
@@ -92,7 +93,7 @@ TEST_F(ReportTest, JsonOfAMergedRun) {
             "\"1006\":false,\"1007\":true,\"1015\":false,\"1016\":false,\"1027\":true,\"1028\":true,"
             "\"1020\":false,\"1021\":true},"
             "\"checked\":{\"1020\":false,\"1021\":true},"
-            "\"folder\":\"" + dir_.path() + "\","
+            "\"folder\":" + common::JsonString(dir_.path(), common::JsonHighBytes::kUtf8OrEscaped) + ","
             "\"slots\":[{\"slot\":\"merged\",\"label\":\"MERGED :\",\"file\":\"TZ480.PFU\",\"computed\":\"" + p +
             "\",\"expected\":\"" + p + "\",\"verdict\":\"matches\"},"
             "{\"slot\":\"updater\",\"label\":\"FirmLoader :\",\"file\":\"FirmLoader.exe\",\"computed\":\"" + u +
@@ -111,7 +112,8 @@ TEST_F(ReportTest, AbandonedRunHasNoResultButTheError) {
   EXPECT_EQ(ExitStatus(report), 20);
   const std::string json = JsonReport(report);
   EXPECT_EQ(json.substr(0, json.find(",\"caption1011\"")),
-            "{\"verifyMode\":0,\"iplPresent\":0,\"result\":null,\"message\":null,\"error\":\"" + error + "\"");
+            "{\"verifyMode\":0,\"iplPresent\":0,\"result\":null,\"message\":null,\"error\":" +
+                common::JsonString(error, common::JsonHighBytes::kUtf8OrEscaped));
   const std::string human = HumanReport(report);
   EXPECT_EQ(human.substr(human.rfind('\n', human.size() - 2) + 1), "No result: the run was abandoned. " + error + "\n");
   EXPECT_NE(human.find("KERNEL(NK): not compared\n"), std::string::npos);

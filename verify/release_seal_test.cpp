@@ -123,7 +123,8 @@ TEST(Seal, RefusesAndWritesNothing) {
 TEST(Seal, FolderThatCannotBeListedIsRefused) {
   TempDir dir;
   const SealPlan plan = PlanSeal(dir.Join("missing"), AuditorState{}, kDefaultManifestName, false);
-  EXPECT_EQ(plan.refusal.substr(0, 30), "the folder cannot be listed: N");
+  EXPECT_EQ(plan.refusal.substr(0, 29), "the folder cannot be listed: ");
+  EXPECT_GT(plan.refusal.size(), 29u) << "the system's reason";
 }
 
 }  // namespace

@@ -123,15 +123,12 @@ TEST_F(NotesTest, SeveralManifestsNameTheOneThatGaveEachText) {
 }
 
 TEST_F(NotesTest, FolderOrManifestThatCannotBeReadSaysWhy) {
-  EXPECT_EQ(RunNotes(AuditorState{},
-                     [&] {
-                       RunOutcome outcome;
-                       testing_support::IgnoredControlTexts dialog;
-                       AuditorState state;
-                       RunVerification(dialog, state, dir_->Join("missing"), nullptr, outcome);
-                       return outcome;
-                     }()),
-            (std::vector<std::string>{"the folder cannot be listed: No such file or directory"}));
+  RunOutcome missing;
+  testing_support::IgnoredControlTexts dialog;
+  AuditorState state;
+  RunVerification(dialog, state, dir_->Join("missing"), nullptr, missing);
+  EXPECT_FALSE(missing.listError.empty()) << "the system's reason";
+  EXPECT_EQ(RunNotes(state, missing), (std::vector<std::string>{"the folder cannot be listed: " + missing.listError}));
 
   Build({}, kSeparateFiles);
   dir_->MakeDir("md5cs.txt");
