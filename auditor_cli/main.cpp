@@ -21,8 +21,9 @@ void WriteOut(std::string_view bytes) {
   }
 }
 
+// Standard error has no one left to report its own failure to.
 void WriteErr(std::string_view bytes) {
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  if (!bytes.empty()) (void)std::fwrite(bytes.data(), 1, bytes.size(), stderr);
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   if (std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
   if (std::ferror(stdout) != 0 && writeError == 0) writeError = EIO;
   if (writeError != 0) {
-    std::fprintf(stderr, "image-auditor: cannot write the report: %s\n", std::strerror(writeError));
+    WriteErr(std::string("image-auditor: cannot write the report: ") + std::strerror(writeError) + "\n");
     return auditor::kExitOutput;
   }
   return status;

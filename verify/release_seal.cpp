@@ -44,7 +44,12 @@ SealPlan PlanSeal(const std::string& dir, const AuditorState& state, const std::
     if (entry.kind != EntryClass::Image || !Compared(entry.slot, state)) continue;
     std::string& file = files[SlotIndex(entry.slot)];
     if (!file.empty()) {
-      plan.refusal = "two files claim the " + std::string(SlotName(entry.slot)) + " slot: " + file + " and " + name;
+      plan.refusal = "two files claim the ";
+      plan.refusal += SlotName(entry.slot);
+      plan.refusal += " slot: ";
+      plan.refusal += file;
+      plan.refusal += " and ";
+      plan.refusal += name;
       return plan;
     }
     file = name;
