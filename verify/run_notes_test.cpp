@@ -133,6 +133,13 @@ TEST_F(NotesTest, FolderOrManifestThatCannotBeReadSaysWhy) {
   Build({}, kSeparateFiles);
   dir_->MakeDir("md5cs.txt");
   EXPECT_EQ(Notes(), (std::vector<std::string>{"the manifest md5cs.txt cannot be loaded: a folder, not a file"}));
+
+  dir_.emplace();
+  Build({{"md5cs.txt", kSeparateManifest}}, kSeparateFiles);
+  testing_support::WriterHold writer(dir_->Join("md5cs.txt"));
+  EXPECT_EQ(
+      Notes(),
+      (std::vector<std::string>{"the manifest md5cs.txt cannot be loaded: held open for writing by another program"}));
 }
 
 }  // namespace
