@@ -55,7 +55,7 @@ std::string RunReportJson(const RunReport& r) {
   for (std::size_t i = 0; i < r.candidates.size(); ++i) {
     const ScanCandidate& c = r.candidates[i];
     if (i != 0) json += ",";
-    json += "{\"path\":" + JsonString(c.path) + ",\"kind\":" + std::to_string(c.kind) +
+    json += "{\"path\":" + JsonString(c.path) + ",\"kind\":" + std::to_string(KindNumber(c.kind)) +
             ",\"result\":" + std::to_string(static_cast<unsigned>(c.result)) +
             ",\"counted\":" + common::JsonBool(c.counted) + "}";
   }

@@ -12,7 +12,7 @@ TEST(RunReportJson, QuietRunWithoutDialog) {
   r.scanOutcome = ERR_FILE_NOTFOUND;
   r.title = u"FirmLoader(v.1.8.0)";
   r.messageBoxes.push_back({u"FirmLoader(v.1.8.0)", u"Could Not Find Image File!", MessageBoxButtons::ok, kIdOk});
-  r.candidates.push_back({u"\\Storage Card\\TZ480.PFU", 8, 0x20, false});
+  r.candidates.push_back({u"\\Storage Card\\TZ480.PFU", ImageKind::package, 0x20, false});
   EXPECT_EQ(
       RunReportJson(r),
       R"j({"mode":"quiet","scanOutcome":1,"errorText":"","title":"FirmLoader(v.1.8.0)",)j"

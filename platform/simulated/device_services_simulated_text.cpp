@@ -1,5 +1,8 @@
 #include "platform/simulated/device_services_simulated_text.h"
 
+#include <span>
+
+#include "common/le_bytes.h"
 #include "platform/device/device_file_system.h"
 #include "platform/device/device_services.h"
 
@@ -31,9 +34,7 @@ std::string KernelIoControlLogLine(std::uint32_t code, const void* in, std::uint
   understood = code == kIoctlHalPreReboot && in != nullptr && inSize == 4;
   if (understood) {
     // The input is a 32-bit value in the device's (little-endian) byte order.
-    const auto* b = static_cast<const unsigned char*>(in);
-    const std::uint32_t value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    const std::uint32_t value = common::Le32(std::span<const std::uint8_t, 4>(static_cast<const std::uint8_t*>(in), 4));
     return "KernelIoControl IOCTL_HAL_PRE_REBOOT " + std::to_string(value);
   }
   return "KernelIoControl " + Hex32(code) + " " + std::to_string(inSize);
