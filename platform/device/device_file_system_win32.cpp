@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/device/device_path.h"
+#include "platform/device/device_name_match.h"
 
 namespace platform {
 namespace {

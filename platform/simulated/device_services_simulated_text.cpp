@@ -3,30 +3,23 @@
 #include <span>
 
 #include "common/le_bytes.h"
-#include "platform/device/device_file_system.h"
 #include "platform/device/device_services.h"
+#include "platform/device/device_name_match.h"
 
 namespace platform::simulated {
-namespace {
 
-constexpr std::u16string_view kMis1DeviceName = u"MIS1:";
-
-// A printable 8-bit form of a state name (only ASCII is expected).
-std::string Narrow(std::u16string_view text) {
+std::string NarrowText(std::u16string_view text) {
   std::string out;
   for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
   return out;
 }
 
-// value as "0x" and eight upper-case hex digits.
 std::string Hex32(std::uint32_t value) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string text = "0x";
   for (int shift = 28; shift >= 0; shift -= 4) text += kHexDigits[(value >> shift) & 0xF];
   return text;
 }
-
-}  // namespace
 
 bool IsMis1DeviceName(std::u16string_view name) { return EqualsIgnoreAsciiCase(name, kMis1DeviceName); }
 
@@ -41,7 +34,7 @@ std::string KernelIoControlLogLine(std::uint32_t code, const void* in, std::uint
 }
 
 std::string PowerStateLogLine(std::u16string_view stateName, std::uint32_t stateFlags, std::uint32_t options) {
-  return "SetSystemPowerState " + Narrow(stateName) + " " + Hex32(stateFlags) + " " + Hex32(options);
+  return "SetSystemPowerState " + NarrowText(stateName) + " " + Hex32(stateFlags) + " " + Hex32(options);
 }
 
 }  // namespace platform::simulated

@@ -8,6 +8,7 @@
 
 #include "platform/device/device_file_system.h"
 #include "platform/device/device_path.h"
+#include "platform/device/device_name_match.h"
 
 namespace fuzzing {
 namespace {

@@ -18,6 +18,7 @@
 #include "platform/device/debug_output.h"
 #include "platform/device/device_file_system_posix.h"
 #include "platform/device/device_shared_args.h"
+#include "platform/device/device_name_match.h"
 #include "tools/fwimage/cli_arguments.h"
 #include "updater/image_scan.h"
 
