@@ -123,5 +123,56 @@ TEST(TerminalDialog, WithoutAnOfferOkDoesNothingAndTheEndOfInputCloses) {
   EXPECT_EQ(run.record.status, u"Cannot find image file!");
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Input that never ends, or never makes sense, is read only so far: the dialog is closed as
+// by "close" with a message, and the rest of the input stays unread.
+TEST(TerminalDialog, InputLimitsCloseTheDialog) {
+  const std::string idle = "> 10 actions in a row changed nothing: close\n";
+  struct Case {
+    const char* what;
+    bool offer;
+    std::string input;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"unknown words", false, Repeat("garbage\n", 100), idle},
+      {"blank lines", false, std::string(100, '\n'), idle},
+      {"answers without a question", false, Repeat("yes\n", 100), idle},
+      {"ok without an offer", false, Repeat("ok\n", 100), idle},
+      {"zeros without a line end", false, std::string(100 * kMaxActionLength, '\0'), idle},
+      {"unknown answers to the question", true, "ok\n" + Repeat("maybe\n", 100), idle},
+      {"offering and declining for ever", true, Repeat("ok\nno\n", 2000), "> 1000 actions read: close\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    updater_testing::TestDevice device;
+    if (c.offer) device.AddPackageToCard("TZ480.PFU");
+    platform::PosixDeviceFileSystem files = device.Files();
+    platform::RecordingDebugOutput debug;
+    platform::FixedSharedArgs sharedArgs;
+    FirmLoaderState state;
+    FirmLoaderContext ctx{state, files, debug, sharedArgs, nullptr};
+    ConfirmDialog dialog(ctx, u"FirmLoader(v.1.8.0)");
+    FrontEndRig rig(c.input);
+    EXPECT_EQ(rig.frontEnd.RunConfirmDialog(dialog), 0);
+    EXPECT_THAT(rig.out.str(), HasSubstr(c.message + "Dialog ended with result 0\n"));
+    EXPECT_TRUE(rig.frontEnd.InputLimitMessage());
+    EXPECT_GT(rig.in.rdbuf()->in_avail(), 0);  // the rest is not read
+  }
+}
+
+TEST(TerminalDialog, OverLongLineIsAnUnknownAction) {
+  updater_testing::TestDevice device;
+  device.AddPackageToCard("TZ480.PFU");
+  const DialogRun run = RunDialog(device, "ok" + std::string(kMaxActionLength, ' ') + "\nclose\n");
+  EXPECT_THAT(run.drawn, HasSubstr("> (line too long): unknown action (ok, yes, no, close)\n"));
+  EXPECT_THAT(run.drawn, Not(HasSubstr("[ Yes ]")));  // the "ok" at its start is not taken
+}
+
 }  // namespace
 }  // namespace firmloader
