@@ -41,7 +41,7 @@ struct Outcome {
 // Runs FirmLoader once on device with the command line and the user's actions.
 Outcome RunOn(const TestDevice& device, std::u16string_view commandLine, const std::string& actions = "") {
   platform::SimulatedDeviceServices services(device.path());
-  platform::PosixDeviceFileSystem files = device.Files();
+  platform::PosixDeviceFileSystem files(device.CardFolder(), device.RootFolder());
   platform::RecordingDebugOutput debug;
   std::istringstream in(actions);
   std::ostringstream out;

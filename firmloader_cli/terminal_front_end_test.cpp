@@ -74,7 +74,7 @@ struct DialogRun {
 };
 
 DialogRun RunDialog(const updater_testing::TestDevice& device, const std::string& input) {
-  platform::PosixDeviceFileSystem files = device.Files();
+  platform::PosixDeviceFileSystem files(device.CardFolder(), device.RootFolder());
   platform::RecordingDebugOutput debug;
   platform::FixedSharedArgs sharedArgs;
   FirmLoaderState state;
@@ -152,7 +152,7 @@ TEST(TerminalDialog, InputLimitsCloseTheDialog) {
     SCOPED_TRACE(c.what);
     updater_testing::TestDevice device;
     if (c.offer) device.AddPackageToCard("TZ480.PFU");
-    platform::PosixDeviceFileSystem files = device.Files();
+    platform::PosixDeviceFileSystem files(device.CardFolder(), device.RootFolder());
     platform::RecordingDebugOutput debug;
     platform::FixedSharedArgs sharedArgs;
     FirmLoaderState state;

@@ -44,21 +44,9 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
 // The debug output with the source line numbers of "|%d|" replaced by "#".
 std::string Masked(const std::string& debug) { return std::regex_replace(debug, std::regex(R"(\|[0-9]+\|)"), "|#|"); }
 
-// The running firmware the tests' devices report: 10.03.A1 of 2 Jan 2012.
-fwtool::BlockFields RunningFirmware() {
-  fwtool::BlockFields f;
-  f.hwRevision = "10";
-  f.osMinor = f.ebootMinor = f.sbootMinor = "03";
-  f.osSuffix = f.ebootSuffix = f.sbootSuffix = "A1";
-  f.osYear = f.ebootYear = f.sbootYear = 2012;
-  f.osMonth = f.ebootMonth = f.sbootMonth = 1;
-  f.osDay = f.ebootDay = f.sbootDay = 2;
-  return f;
-}
-
 TEST(FirmloaderQuiet, UpdateLeavesTheRequestRebootsAndLogsTheMainPath) {
   TestDevice device;
-  device.WriteMis1(RunningFirmware());
+  device.WriteMis1();
   device.AddPackageToCard("TZ480.PFU");
   const auto before = device.SharedArgs();
 
@@ -137,7 +125,7 @@ TEST(FirmloaderQuiet, CombinationMessageSpansTwoLines) {
 
 TEST(FirmloaderInteractive, OkNoOkYesRequestsTheReboot) {
   TestDevice device;
-  device.WriteMis1(RunningFirmware());
+  device.WriteMis1();
   device.AddPackageToCard("TZ480.PFU");
   const auto before = device.SharedArgs();
 
@@ -152,7 +140,7 @@ TEST(FirmloaderInteractive, OkNoOkYesRequestsTheReboot) {
   EXPECT_THAT(r.out, HasSubstr("[OK] |"));
   EXPECT_THAT(r.out, HasSubstr("| Do you want to update to new image now?"));
   EXPECT_THAT(r.out, HasSubstr("|   OS: 11.05.C2 ( May 14 2014 )"));
-  EXPECT_THAT(r.out, HasSubstr("|   OS: 10.03.A1 ( Jan 02 2012 )"));
+  EXPECT_THAT(r.out, HasSubstr("|   OS: 11.04.B1 ( Nov 02 2013 )"));
   EXPECT_THAT(r.out, HasSubstr("> no\n(the dialog stays open)\n> ok\n"));
   EXPECT_THAT(r.out, HasSubstr("> yes\nDialog ended with result 1\n"));
 
@@ -166,9 +154,9 @@ TEST(FirmloaderInteractive, OkNoOkYesRequestsTheReboot) {
             "[FirmLoader] ScanImage02 : SB[11], EB[11], NK[11]\r\n"
             "[FirmLoader] Found PFU Image!\r\n"
             "[FirmLoader] ScanImage: SBOOT=1, EBOOT=1, NK=1\r\n"
-            "SBOOT: 10.03.A1 ( Jan 02 2012 )\r\n"
-            "EBOOT: 10.03.A1 ( Jan 02 2012 )\r\n"
-            "OS: 10.03.A1 ( Jan 02 2012 )\r\n"
+            "SBOOT: 11.04.B1 ( Nov 02 2013 )\r\n"
+            "EBOOT: 11.04.B1 ( Nov 02 2013 )\r\n"
+            "OS: 11.04.B1 ( Nov 02 2013 )\r\n"
             "SBOOT: 11.05.C2 ( May 14 2014 )\r\n"
             "EBOOT: 11.05.C2 ( May 14 2014 )\r\n"
             "OS: 11.05.C2 ( May 14 2014 )\r\n"
