@@ -71,6 +71,8 @@ TEST(TerminalMessageBox, NothingIsWrittenWhenDrawingIsOff) {
 struct DialogRun {
   std::string drawn;
   DialogRecord record;
+  std::optional<std::string> limitMessage;  // the input limit that closed the dialog
+  bool inputLeft = false;                   // some input was not read
 };
 
 DialogRun RunDialog(const updater_testing::TestDevice& device, const std::string& input) {
@@ -84,7 +86,8 @@ DialogRun RunDialog(const updater_testing::TestDevice& device, const std::string
   const int result = rig.frontEnd.RunConfirmDialog(dialog);
   EXPECT_TRUE(rig.frontEnd.Dialog());
   EXPECT_EQ(rig.frontEnd.Dialog()->result, result);
-  return DialogRun{rig.out.str(), *rig.frontEnd.Dialog()};
+  return DialogRun{rig.out.str(), *rig.frontEnd.Dialog(), rig.frontEnd.InputLimitMessage(),
+                   rig.in.rdbuf()->in_avail() > 0};
 }
 
 TEST(TerminalDialog, DrawsTheOfferAndTurnsLinesIntoMessages) {
@@ -152,17 +155,11 @@ TEST(TerminalDialog, InputLimitsCloseTheDialog) {
     SCOPED_TRACE(c.what);
     updater_testing::TestDevice device;
     if (c.offer) device.AddPackageToCard("TZ480.PFU");
-    platform::PosixDeviceFileSystem files(device.CardFolder(), device.RootFolder());
-    platform::RecordingDebugOutput debug;
-    platform::FixedSharedArgs sharedArgs;
-    FirmLoaderState state;
-    FirmLoaderContext ctx{state, files, debug, sharedArgs, nullptr};
-    ConfirmDialog dialog(ctx, u"FirmLoader(v.1.8.0)");
-    FrontEndRig rig(c.input);
-    EXPECT_EQ(rig.frontEnd.RunConfirmDialog(dialog), 0);
-    EXPECT_THAT(rig.out.str(), HasSubstr(c.message + "Dialog ended with result 0\n"));
-    EXPECT_TRUE(rig.frontEnd.InputLimitMessage());
-    EXPECT_GT(rig.in.rdbuf()->in_avail(), 0);  // the rest is not read
+    const DialogRun run = RunDialog(device, c.input);
+    EXPECT_EQ(run.record.result, 0);
+    EXPECT_THAT(run.drawn, HasSubstr(c.message + "Dialog ended with result 0\n"));
+    EXPECT_TRUE(run.limitMessage);
+    EXPECT_TRUE(run.inputLeft);  // the rest is not read
   }
 }
 

@@ -15,6 +15,11 @@
 
 namespace updater_testing {
 
+// What power.log holds after one reboot request.
+inline constexpr const char* kRebootPowerLog =
+    "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n"
+    "SetSystemPowerState reboot 0x00800000 0x00001000\n";
+
 // updateFlags of the region a test device starts with.
 inline constexpr std::uint32_t kInitialUpdateFlags = 0x00010001u;
 

@@ -1,5 +1,6 @@
 #include "updater/image_scan.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -57,7 +58,11 @@ int CountAccepted(FirmLoaderContext& ctx, platform::DeviceFileSearch& search, st
   return count;
 }
 
-bool IsGateRevision(std::u16string_view text) { return text == u"10" || text == u"11"; }
+// True when text (a converted revision) is one of AcceptedRevisions.
+bool IsGateRevision(std::u16string_view text) {
+  return std::any_of(AcceptedRevisions.begin(), AcceptedRevisions.end(),
+                     [&](std::string_view revision) { return VersionText(revision) == text; });
+}
 
 }  // namespace
 
@@ -167,7 +172,7 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
   platform::DebugOutput& log = ctx.debug;
   const bool quiet = (state.OptionFlags & OPTION_QUIET) != 0;
 
-  // 1-3: clear the found names, search packages.
+  // Clear the found names, search packages.
   state.SbootFile.fill(0);
   state.EbootFile.fill(0);
   state.NkFile.fill(0);
@@ -178,7 +183,7 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
 
   bool sbootFound = false, ebootFound = false, nkFound = false;
   if (n > 0) {
-    // 4: revision gate over the blocks the package validations left.
+    // The revision gate over the blocks the package validations left.
     const std::u16string sb = VersionText(state.NewSbootInfo.hwRevision());
     if (sb.empty()) return ERR_FILE_NOTFOUND;
     const std::u16string eb = VersionText(state.NewEbootInfo.hwRevision());
@@ -188,7 +193,7 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
     DebugLine(log, u"[FirmLoader] ScanImage02 : SB[%s], EB[%s], NK[%s]\r\n", {sb, eb, nk});
     if (!IsGateRevision(sb) || !IsGateRevision(eb) || !IsGateRevision(nk)) return ERR_FILE_NOTFOUND;
 
-    // 5: one package or several.
+    // One package or several.
     DebugLine(log, u"[FirmLoader] Found PFU Image!\r\n");
     if (n > 1) {
       SetWideText(state.ErrorText, u"Error: Multiple 'TZ480' image files are not allowed!");
@@ -201,10 +206,10 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
     DebugLine(log, u"[FirmLoader] ScanImage: SBOOT=%d, EBOOT=%d, NK=%d\r\n",
               {static_cast<int>(sbootFound), static_cast<int>(ebootFound), static_cast<int>(nkFound)});
   } else if (quiet) {
-    // 6
+    // Quiet mode searches packages only.
     return ERR_FILE_NOTFOUND;
   } else {
-    // 7: separate images on the card, each kind with its fallback name (the next pattern),
+    // Separate images on the card, each kind with its fallback name (the next pattern),
     // whose first match is kept, unvalidated, when no image of the kind counted.
     DebugLine(log, u"[FirmLoader] Could Not Find PFU Image! Normal Update Process!\r\n");
     auto findKind = [&](ImageKind kind, ImageKind fallback, WideText260& file, ImageInfoBlock& newInfo) {
@@ -234,7 +239,7 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
     nkFound = k == 1;
   }
 
-  // 8: the combination decision.
+  // The combination decision.
   return CombinationOutcome(sbootFound, ebootFound, nkFound);
 }
 

@@ -19,10 +19,6 @@ using updater_testing::FullPackage;
 using updater_testing::TestDevice;
 namespace layout = firmloader::shared_args_layout;
 
-constexpr const char* kRebootLog =
-    "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n"
-    "SetSystemPowerState reboot 0x00800000 0x00001000\n";
-
 e2e::ProcessResult Firmloader(const TestDevice& device, const std::string& commandLine, const std::string& input = "",
                               bool json = false) {
   std::vector<std::string> args = {"--device", device.path(), "--cmdline", commandLine};
@@ -53,7 +49,7 @@ TEST(FirmloaderQuiet, UpdateLeavesTheRequestRebootsAndLogsTheMainPath) {
   const e2e::ProcessResult r = Firmloader(device, "-q TZ480.PFU");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");  // no message box
-  EXPECT_EQ(device.PowerLog(), kRebootLog);
+  EXPECT_EQ(device.PowerLog(), updater_testing::kRebootPowerLog);
 
   auto expected = before;
   std::fill_n(expected.begin() + layout::kPfuFileName, layout::kPfuFileNameSize, 0);
@@ -131,7 +127,7 @@ TEST(FirmloaderInteractive, OkNoOkYesRequestsTheReboot) {
 
   const e2e::ProcessResult r = Firmloader(device, "", "ok\nno\nok\nyes\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(device.PowerLog(), kRebootLog);
+  EXPECT_EQ(device.PowerLog(), updater_testing::kRebootPowerLog);
   auto expected = before;
   std::fill_n(expected.begin() + layout::kPfuFileName, layout::kPfuFileNameSize, 0);
   EXPECT_EQ(device.SharedArgs(), expected);  // updateFlags untouched

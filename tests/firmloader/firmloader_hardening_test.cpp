@@ -30,10 +30,6 @@ using updater_testing::FullPackage;
 using updater_testing::TestDevice;
 namespace layout = firmloader::shared_args_layout;
 
-constexpr const char* kRebootLog =
-    "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n"
-    "SetSystemPowerState reboot 0x00800000 0x00001000\n";
-
 e2e::ProcessResult Firmloader(const TestDevice& device, const std::vector<std::string>& extra,
                               const std::string& input = "", const e2e::Redirects& redirects = {}) {
   std::vector<std::string> args = {"--device", device.path()};
@@ -172,7 +168,7 @@ TEST(FirmloaderLock, ConcurrentRunsLeaveTheRegionOfOneRunAfterTheOther) {
     const auto badThenLong = QuietRegion(initial, "TZ481_LONGER_NAME.PFU", true);
     const auto region = device.SharedArgs();
     EXPECT_TRUE(region == longThenBad || region == badThenLong);
-    EXPECT_EQ(device.PowerLog(), kRebootLog);
+    EXPECT_EQ(device.PowerLog(), updater_testing::kRebootPowerLog);
   }
 }
 

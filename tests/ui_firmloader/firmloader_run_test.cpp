@@ -32,9 +32,6 @@ const std::string kTitle = "FirmLoader(v.1.8.0)";
 const std::string kQuestion =
     "Firmware upgrade requires a factory reset. All installed applications and customized settings will be lost. "
     "Do you want to continue?";
-const std::string kPowerLogOfReboot =
-    "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n"
-    "SetSystemPowerState reboot 0x00800000 0x00001000\n";
 const std::string kNewInfoOfPackage =
     "SBOOT: 11.05.C2 ( May 14 2014 )\r\n"
     "EBOOT: 11.05.C2 ( May 14 2014 )\r\n"
@@ -162,7 +159,7 @@ TEST_F(InteractiveRun, AcceptingTheUpdateRequestsTheReboot) {
   ASSERT_TRUE(ClickButton(box, IDYES));
   ExpectEndsWithZero(*process);
 
-  EXPECT_EQ(PowerLog(), kPowerLogOfReboot);
+  EXPECT_EQ(PowerLog(), std::string(updater_testing::kRebootPowerLog));
   // Interactively only pfuFileName is written (emptied: no name on the command line).
   EXPECT_EQ(Region(), ExpectedRegion("", updater_testing::kInitialUpdateFlags));
 
@@ -220,7 +217,7 @@ TEST_F(QuietRun, AUsablePackageIsRequestedWithoutAWindow) {
   auto process = Start(" -q TZ480.PFU");
   ExpectEndsWithZero(*process);
 
-  EXPECT_EQ(PowerLog(), kPowerLogOfReboot);
+  EXPECT_EQ(PowerLog(), std::string(updater_testing::kRebootPowerLog));
   // pfuFileName holds the name, updateFlags gains 0x4000 and keeps its other bits.
   EXPECT_EQ(Region(), ExpectedRegion("TZ480.PFU", updater_testing::kInitialUpdateFlags | 0x4000u));
 

@@ -272,8 +272,12 @@ int InspectCommand(const std::vector<std::string>& args, std::ostream& out, std:
   out << "result      : " << bits.str() << " " << ResultNames(result)
       << (result == firmloader::CHK_OK ? " (accepted)" : " (refused)") << "\n";
   if (kind == firmloader::ImageKind::package && result == firmloader::CHK_OK) {
-    out << "note        : the scan then needs hwRevision \"10\" or \"11\" in all three blocks, an SBOOT part "
-           "included\n";
+    std::string revisions;
+    for (const std::string_view revision : firmloader::AcceptedRevisions) {
+      revisions += (revisions.empty() ? "\"" : " or \"") + std::string(revision) + "\"";
+    }
+    out << "note        : the scan then needs hwRevision " << revisions
+        << " in all three blocks, an SBOOT part included\n";
   }
   return result == firmloader::CHK_OK ? 0 : 1;
 }
