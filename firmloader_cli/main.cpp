@@ -111,6 +111,13 @@ int main(int argc, char** argv) {
   const std::string regionNote = services.Notes().empty() ? "" : services.Notes().front();
   report.reason =
       firmloader::RunReason(report, program.State(), debug.lines, regionNote, PackageName(services.Region()));
+  // A package the scan counted and its revision gate then refused carries the gate's reason too.
+  for (std::size_t i = 0; i < report.candidates.size() && i < report.candidateReasons.size(); ++i) {
+    if (report.candidates[i].counted && report.candidates[i].kind == firmloader::ImageKind::package &&
+        report.reason.starts_with("revision gate")) {
+      report.candidateReasons[i] = report.reason;
+    }
+  }
 
   if (options.json) {
     std::cout << firmloader::RunReportJson(report) << '\n';

@@ -246,8 +246,9 @@ TEST(FirmloaderReasons, RunAndCandidatesSayWhy) {
   const Case cases[] = {
       {"a package of hardware revision 12", "-q TZ480.PFU",
        [&](const TestDevice& d) { d.AddPackageToCard("TZ480.PFU", FullPackage(revision12)); },
-       R"("reason":"revision gate: the package's blocks hold hardware revisions SBOOT \"12\", EBOOT \"12\", )"
-       R"(NK \"12\"; all three must be one of \"10\", \"11\"")"},
+       R"("resultBits":["CHK_OK"],"reason":"revision gate: the package's blocks hold hardware revisions )"
+       R"(SBOOT \"12\", EBOOT \"12\", NK \"12\"; all three must be one of \"10\", \"11\""}],)"
+       R"("rebootRequested":false,"rebootRecorded":false,"reason":"revision gate: )"},
       {"a path in the quiet name", "-q ../TZ480.PFU", [](const TestDevice& d) { d.AddPackageToCard("TZ480.PFU"); },
        R"("reason":"the quiet package name is refused: Package name '../TZ480.PFU' is not a plain file name )"
        R"((path separator)!")"},
