@@ -126,13 +126,12 @@ bool FoundCounts(const std::vector<std::u16string>& log, int& s, int& e, int& k)
   return !message.empty() && std::sscanf(message.c_str(), "ScanImage: SBOOT=%d, EBOOT=%d, NK=%d", &s, &e, &k) == 3;
 }
 
-std::string NotFoundReason(const RunReport& report, const FirmLoaderState& state, const std::vector<std::u16string>& log,
-                           const std::string& packageName) {
+std::string NotFoundReason(const RunReport& report, const FirmLoaderState& state,
+                           const std::vector<std::u16string>& log, const std::string& packageName) {
   const std::string refusedName = LastMessageWith(log, "is not a plain file name");
   if (!refusedName.empty()) return "the quiet package name is refused: " + refusedName;
-  const bool packageCounted = std::any_of(report.candidates.begin(), report.candidates.end(), [](const auto& c) {
-    return c.counted && c.kind == ImageKind::package;
-  });
+  const bool packageCounted = std::any_of(report.candidates.begin(), report.candidates.end(),
+                                          [](const auto& c) { return c.counted && c.kind == ImageKind::package; });
   if (packageCounted) {
     return "revision gate: the package's blocks hold hardware revisions SBOOT " +
            Quoted(state.NewSbootInfo.hwRevision()) + ", EBOOT " + Quoted(state.NewEbootInfo.hwRevision()) + ", NK " +
@@ -178,9 +177,10 @@ std::string RunReason(const RunReport& report, const FirmLoaderState& state, con
       return platform::ToUtf8(WideView(state.ErrorText));
     case ERR_FILE_COMBINATION: {
       int s = 0, e = 0, k = 0;
-      const std::string found = FoundCounts(log, s, e, k) ? "; found SBOOT=" + std::to_string(s) + ", EBOOT=" +
-                                                                std::to_string(e) + ", NK=" + std::to_string(k)
-                                                          : "";
+      const std::string found =
+          FoundCounts(log, s, e, k)
+              ? "; found SBOOT=" + std::to_string(s) + ", EBOOT=" + std::to_string(e) + ", NK=" + std::to_string(k)
+              : "";
       return "combination rule: " +
              std::string(s > 0 ? "with an SBOOT part, EBOOT and NK are needed too"
                                : "without an SBOOT part, EBOOT or NK is needed") +

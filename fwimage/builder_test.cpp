@@ -40,8 +40,8 @@ TEST(FwimageBuilderTest, ImageWordsAndBlockAtTheirOffsets) {
 
 TEST(FwimageBuilderTest, DefaultsLieInsideTheLimitsOfEachKind) {
   const std::pair<ImageType, firmloader::ImageKind> kinds[] = {{ImageType::sboot, firmloader::ImageKind::sboot},
-                                             {ImageType::eboot, firmloader::ImageKind::eboot},
-                                             {ImageType::nk, firmloader::ImageKind::flashImage}};
+                                                               {ImageType::eboot, firmloader::ImageKind::eboot},
+                                                               {ImageType::nk, firmloader::ImageKind::flashImage}};
   for (const auto& [type, kind] : kinds) {
     SCOPED_TRACE(firmloader::KindNumber(kind));
     const firmloader::ImageLimits& l = *firmloader::LimitsOfKind(kind);

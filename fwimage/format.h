@@ -46,8 +46,8 @@ constexpr std::u16string_view PatternOfKind(ImageKind kind) {
 // The order in which a file name is given a kind: packages, then the validated image kinds,
 // then their fallback names.
 inline constexpr std::array<ImageKind, kImageKindCount> kKindsByPriority = {
-    ImageKind::package, ImageKind::sboot,    ImageKind::eboot,  ImageKind::flashImage, ImageKind::sbootNb0,
-    ImageKind::ebootOut, ImageKind::ipl,     ImageKind::iplNb0, ImageKind::nkOut};
+    ImageKind::package,  ImageKind::sboot, ImageKind::eboot,  ImageKind::flashImage, ImageKind::sbootNb0,
+    ImageKind::ebootOut, ImageKind::ipl,   ImageKind::iplNb0, ImageKind::nkOut};
 
 // ---- the information block ----
 

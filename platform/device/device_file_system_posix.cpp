@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/device/debug_output.h"
-#include "platform/device/device_path.h"
 #include "platform/device/device_name_match.h"
+#include "platform/device/device_path.h"
 
 namespace platform {
 namespace {

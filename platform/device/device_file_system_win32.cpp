@@ -5,8 +5,8 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform/device/device_path.h"
 #include "platform/device/device_name_match.h"
+#include "platform/device/device_path.h"
 
 namespace platform {
 namespace {

@@ -79,8 +79,8 @@ DeviceHandle SimulatedDeviceServices::CreateDeviceFile(std::u16string_view name,
 
 bool SimulatedDeviceServices::DeviceIoControl(DeviceHandle handle, std::uint32_t code, const void* /*in*/,
                                               std::uint32_t /*inSize*/, void* out, std::uint32_t outSize) {
-  const auto it = std::find_if(openAnswers_.begin(), openAnswers_.end(),
-                               [&](const auto& open) { return open.first == handle; });
+  const auto it =
+      std::find_if(openAnswers_.begin(), openAnswers_.end(), [&](const auto& open) { return open.first == handle; });
   if (it == openAnswers_.end()) {
     lastError_ = simulated::kErrorInvalidHandle;
     return false;

@@ -222,7 +222,8 @@ TEST(SimulatedDeviceSpecialFiles, OnlyRegularFilesWithoutLinksAreUsed) {
       SCOPED_TRACE(std::string(file) + " as a " + kindName);
       TempDir device;
       const std::string path = device.Join(file);
-      const std::string target = device.Write("target", std::string(file == std::string(platform::kSimMis1File) ? 880 : 1776, 'x'));
+      const std::string target =
+          device.Write("target", std::string(file == std::string(platform::kSimMis1File) ? 880 : 1776, 'x'));
       if (kind == Kind::pipe) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
       if (kind == Kind::folder) device.MakeDir(file);
       if (kind == Kind::link) std::filesystem::create_symlink(target, path);
@@ -231,7 +232,8 @@ TEST(SimulatedDeviceSpecialFiles, OnlyRegularFilesWithoutLinksAreUsed) {
       if (name == platform::kSimSharedArgsFile) {
         EXPECT_EQ(services.MmMapIoSpace(0x80100000u, 1776, false), nullptr);
       } else if (name == platform::kSimMis1File) {
-        EXPECT_EQ(services.CreateDeviceFile(u"MIS1:", platform::kGenericReadWrite, 3, 3), platform::kInvalidDeviceHandle);
+        EXPECT_EQ(services.CreateDeviceFile(u"MIS1:", platform::kGenericReadWrite, 3, 3),
+                  platform::kInvalidDeviceHandle);
       } else {
         const unsigned char one[4] = {1, 0, 0, 0};
         EXPECT_FALSE(services.KernelIoControl(platform::kIoctlHalPreReboot, one, 4, nullptr, 0));
@@ -239,7 +241,8 @@ TEST(SimulatedDeviceSpecialFiles, OnlyRegularFilesWithoutLinksAreUsed) {
         EXPECT_EQ(services.PowerRequests().size(), 1u);  // the request still counts
       }
       EXPECT_EQ(services.Notes().size(), 1u);
-      EXPECT_EQ(device.Read("target").size(), name == platform::kSimMis1File ? 880u : 1776u);  // a link's target is untouched
+      EXPECT_EQ(device.Read("target").size(),
+                name == platform::kSimMis1File ? 880u : 1776u);  // a link's target is untouched
     }
   }
 }

@@ -3,8 +3,8 @@
 #include <span>
 
 #include "common/le_bytes.h"
-#include "platform/device/device_services.h"
 #include "platform/device/device_name_match.h"
+#include "platform/device/device_services.h"
 
 namespace platform::simulated {
 

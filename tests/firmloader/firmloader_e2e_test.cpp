@@ -109,12 +109,13 @@ TEST(FirmloaderQuiet, CombinationMessageSpansTwoLines) {
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_THAT(r.out, HasSubstr(R"("scanOutcome":3,"scanOutcomeName":"ERR_FILE_COMBINATION",)"));
   EXPECT_THAT(r.out, HasSubstr(R"("text":"Image combination failed!\nPlease Consult User Guide.")"));
-  EXPECT_THAT(r.out, HasSubstr(R"("candidates":[{"path":"\\Storage Card\\A.PFU","kind":8,"result":4,"counted":false,)"
-                               R"("kindName":"PACKAGE","resultBits":["CHK_FOREIGN"],"reason":"a part's information )"
-                               R"(block has not the magic text \"TZ_1277560600\" (MaginNumber of '\\Storage Card\\A.PFU' )"
-                               R"j(Is Mismatched!)"},)j"
-                               R"({"path":"\\Storage Card\\a.pfu","kind":8,"result":0,"counted":true,)"
-                               R"("kindName":"PACKAGE","resultBits":["CHK_OK"],"reason":null}])"));
+  EXPECT_THAT(r.out,
+              HasSubstr(R"("candidates":[{"path":"\\Storage Card\\A.PFU","kind":8,"result":4,"counted":false,)"
+                        R"("kindName":"PACKAGE","resultBits":["CHK_FOREIGN"],"reason":"a part's information )"
+                        R"(block has not the magic text \"TZ_1277560600\" (MaginNumber of '\\Storage Card\\A.PFU' )"
+                        R"j(Is Mismatched!)"},)j"
+                        R"({"path":"\\Storage Card\\a.pfu","kind":8,"result":0,"counted":true,)"
+                        R"("kindName":"PACKAGE","resultBits":["CHK_OK"],"reason":null}])"));
   EXPECT_THAT(r.out, HasSubstr(R"("reason":"combination rule: with an SBOOT part, EBOOT and NK are needed too; )"
                                R"(found SBOOT=1, EBOOT=0, NK=1")"));
 }
@@ -254,9 +255,11 @@ TEST(FirmloaderJson, InteractiveReportHoldsEveryField) {
             R"j("powerRequests":["KernelIoControl IOCTL_HAL_PRE_REBOOT 1","SetSystemPowerState reboot 0x00800000 0x00001000"])j");
   // clang-format on
   // The log holds the debug lines in order, as the debug output shows them.
-  EXPECT_THAT(r.out, HasSubstr(R"j(,"log":"**********************************\r\n****   Firm Loader  Utility  *****\r\n)j"));
-  EXPECT_THAT(r.out, ::testing::EndsWith(R"j(***      Exit  FirmLoader      ***\r\n**********************************\r\n"})j"
-                                         "\n"));
+  EXPECT_THAT(r.out,
+              HasSubstr(R"j(,"log":"**********************************\r\n****   Firm Loader  Utility  *****\r\n)j"));
+  EXPECT_THAT(r.out,
+              ::testing::EndsWith(R"j(***      Exit  FirmLoader      ***\r\n**********************************\r\n"})j"
+                                  "\n"));
 }
 
 TEST(FirmloaderJson, CandidatesTellWhyImagesWereRefused) {
@@ -277,8 +280,9 @@ TEST(FirmloaderJson, CandidatesTellWhyImagesWereRefused) {
                         R"(rule: Device with new LCD, requires 10.07 or later"},)"
                         R"({"path":"\\Storage Card\\NK.OUT","kind":6,"result":0,"counted":true,)"
                         R"("kindName":"NK","resultBits":["CHK_OK"],"reason":null}],)"));
-  EXPECT_THAT(r.out, HasSubstr(R"("rebootRequested":false,"rebootRecorded":false,)"
-                               R"j("reason":"the update was offered and not accepted (the dialog ended with result 0)",)j"));
+  EXPECT_THAT(r.out,
+              HasSubstr(R"("rebootRequested":false,"rebootRecorded":false,)"
+                        R"j("reason":"the update was offered and not accepted (the dialog ended with result 0)",)j"));
 }
 
 TEST(FirmloaderRegion, UnmappableRegionEndsAtOnceWithAMessage) {
@@ -310,7 +314,8 @@ TEST(FirmloaderUsage, UsageErrorsExitWith64) {
     const e2e::ProcessResult r = e2e::RunProcess(FIRMLOADER_PROGRAM, args, "");
     EXPECT_EQ(r.exitCode, 64);
     EXPECT_EQ(r.out, "");
-    EXPECT_THAT(r.err, ::testing::MatchesRegex("firmloader: [^\n]+\nTry 'firmloader --help' for more information\\.\n"));
+    EXPECT_THAT(r.err,
+                ::testing::MatchesRegex("firmloader: [^\n]+\nTry 'firmloader --help' for more information\\.\n"));
   }
   const e2e::ProcessResult bogus = e2e::RunProcess(FIRMLOADER_PROGRAM, {"--device", device.path(), "--bogus"}, "");
   EXPECT_EQ(bogus.exitCode, 64);

@@ -2,9 +2,9 @@
 // place of the device's files and packages, a second run on the same device,
 // input that never ends, a report that cannot be written, a dry run; and the
 // reasons the report gives for a refusal.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <thread>
 #include <map>
+#include <thread>
 
 #include "platform/simulated/device_lock.h"
 #include "platform/simulated/device_services_simulated.h"
@@ -67,10 +67,10 @@ std::vector<std::uint8_t> QuietRegion(std::vector<std::uint8_t> region, const st
 TEST(FirmloaderSpecialFiles, NeverOpenedAndCountedAsFilesThatCannotBeOpened) {
   enum class Kind { pipe, folder, link };
   struct Case {
-    const char* file;      // in the device folder
+    const char* file;  // in the device folder
     Kind kind;
     int exitCode;
-    std::string outcome;   // in the JSON report
+    std::string outcome;  // in the JSON report
   };
   const Case cases[] = {
       {"shared_args.bin", Kind::pipe, 4, R"("mode":null)"},
@@ -158,8 +158,9 @@ TEST(FirmloaderLock, ConcurrentRunsLeaveTheRegionOfOneRunAfterTheOther) {
     TestDevice device;
     device.AddPackageToCard("TZ481_LONGER_NAME.PFU");
     const auto initial = device.SharedArgs();
-    auto first = std::async(std::launch::async,
-                            [&] { return Firmloader(device, {"--cmdline", "-q TZ481_LONGER_NAME.PFU"}); });
+    auto first = std::async(std::launch::async, [&] {
+      return Firmloader(device, {"--cmdline", "-q TZ481_LONGER_NAME.PFU"});
+    });
     auto second = std::async(std::launch::async, [&] { return Firmloader(device, {"--cmdline", "-q BAD.PFU"}); });
     EXPECT_EQ(first.get().exitCode, 0);
     EXPECT_EQ(second.get().exitCode, 3);

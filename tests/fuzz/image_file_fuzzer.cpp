@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   firmloader::FirmLoaderContext ctx{state, files, debug, sharedArgs};
 
   ImageInfoBlock& newInfo = state.NewNkInfo;
-  const std::uint8_t result = firmloader::CheckImageFile(ctx, firmloader::KindOfNumber(input.kind), kPath, newInfo, state.CurrentImageInfo);
+  const std::uint8_t result =
+      firmloader::CheckImageFile(ctx, firmloader::KindOfNumber(input.kind), kPath, newInfo, state.CurrentImageInfo);
 
   // Only the named bits; an access failure stands alone.
   using namespace firmloader;

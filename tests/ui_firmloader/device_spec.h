@@ -19,7 +19,7 @@ struct DeviceSpec {
 
 // Empties folder (which must exist) and builds the device of spec in it.
 inline std::unique_ptr<updater_testing::TestDevice> BuildDevice(const std::filesystem::path& folder,
-                                                                 const DeviceSpec& spec) {
+                                                                const DeviceSpec& spec) {
   auto device = std::make_unique<updater_testing::TestDevice>(folder);
   if (!spec.sharedArgs) device->RemoveSharedArgs();
   if (spec.mis1) device->WriteMis1(updater_testing::RunningFirmware());

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/simulated/device_services_simulated.h"
-#include "tests/ui_firmloader/debugged_process.h"
 #include "testing/test_device.h"
+#include "tests/ui_firmloader/debugged_process.h"
 #include "tests/ui_firmloader/device_spec.h"
 #include "tests/ui_firmloader/options.h"
 #include "tests/ui_firmloader/window_access.h"

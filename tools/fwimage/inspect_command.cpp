@@ -17,8 +17,8 @@
 #include "fwimage/package_validation.h"
 #include "platform/device/debug_output.h"
 #include "platform/device/device_file_system_posix.h"
-#include "platform/device/device_shared_args.h"
 #include "platform/device/device_name_match.h"
+#include "platform/device/device_shared_args.h"
 #include "tools/fwimage/cli_arguments.h"
 #include "updater/image_scan.h"
 
