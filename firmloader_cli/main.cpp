@@ -1,5 +1,7 @@
 // firmloader: FirmLoader on a simulated device folder, with the dialog drawn as
 // text on standard output and the user's actions read from standard input.
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -76,9 +78,10 @@ int main(int argc, char** argv) {
 
   platform::SimulatedDeviceServices services(options.deviceFolder, options.dryRun);
   platform::PosixDeviceFileSystem files(device / platform::kSimStorageCardFolder, device / platform::kSimRootFolder);
-  platform::StderrDebugOutput stderrDebug;
+  // Names from the device's files reach both streams: on a terminal their control bytes are escaped.
+  platform::StderrDebugOutput stderrDebug(::isatty(STDERR_FILENO) == 1);
   firmloader::TeeDebugOutput debug(stderrDebug);
-  firmloader::TerminalFrontEnd frontEnd(std::cin, std::cout, !options.json);
+  firmloader::TerminalFrontEnd frontEnd(std::cin, std::cout, !options.json, ::isatty(STDOUT_FILENO) == 1);
   firmloader::ReasonedCandidateRecorder candidates(debug.lines);
 
   firmloader::FirmLoaderProgram program({services, files, debug, frontEnd, &candidates});
@@ -108,7 +111,10 @@ int main(int argc, char** argv) {
   report.regionChanges = firmloader::RegionChanges(services.RegionAsRead(), services.Region());
   report.powerRequests = services.PowerRequests();
   for (const std::u16string& line : debug.lines) report.log += line;
-  const std::string regionNote = services.Notes().empty() ? "" : services.Notes().front();
+  std::string regionNote;
+  for (const std::string& note : services.Notes()) {
+    if (regionNote.empty() && note.starts_with(platform::kSimSharedArgsFile)) regionNote = note;
+  }
   report.reason =
       firmloader::RunReason(report, program.State(), debug.lines, regionNote, PackageName(services.Region()));
   // A package the scan counted and its revision gate then refused carries the gate's reason too.

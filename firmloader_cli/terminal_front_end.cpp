@@ -55,10 +55,16 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(std::istream& in, std::ostream& out, bool draw) : in_(in), out_(out), draw_(draw) {}
+TerminalFrontEnd::TerminalFrontEnd(std::istream& in, std::ostream& out, bool draw, bool escapeControls)
+    : in_(in), out_(out), draw_(draw), escapeControls_(escapeControls) {}
 
 void TerminalFrontEnd::Print(std::string_view text) {
-  if (draw_) out_ << text << std::flush;
+  if (!draw_) return;
+  if (escapeControls_) {
+    out_ << platform::EscapeControlBytes(text) << std::flush;
+  } else {
+    out_ << text << std::flush;
+  }
 }
 
 std::optional<TerminalFrontEnd::Action> TerminalFrontEnd::NextAction() {

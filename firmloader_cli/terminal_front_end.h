@@ -29,8 +29,9 @@ inline constexpr int kMaxDialogActions = 1000;
 
 class TerminalFrontEnd : public FrontEnd {
  public:
-  // Reads actions from in; draws on out unless draw is false (then nothing is written).
-  TerminalFrontEnd(std::istream& in, std::ostream& out, bool draw);
+  // Reads actions from in; draws on out unless draw is false (then nothing is written), with
+  // control bytes escaped when escapeControls is set (out is a terminal).
+  TerminalFrontEnd(std::istream& in, std::ostream& out, bool draw, bool escapeControls = false);
 
   int ShowMessageBox(std::u16string_view text, std::u16string_view caption, MessageBoxButtons buttons) override;
   int RunConfirmDialog(ConfirmDialog& dialog) override;
@@ -60,6 +61,7 @@ class TerminalFrontEnd : public FrontEnd {
   std::istream& in_;
   std::ostream& out_;
   bool draw_;
+  bool escapeControls_;
   std::vector<MessageBoxRecord> messageBoxes_;
   std::optional<DialogRecord> dialog_;
   int idleActions_ = 0;

@@ -60,6 +60,14 @@ TEST(TerminalMessageBox, QuestionTakesTheFirstYesOrNoAndTheEndOfInputAnswersNo) 
   }
 }
 
+TEST(TerminalMessageBox, ControlBytesAreEscapedOnATerminal) {
+  std::istringstream in;
+  std::ostringstream out;
+  TerminalFrontEnd frontEnd(in, out, /*draw=*/true, /*escapeControls=*/true);
+  frontEnd.ShowMessageBox(u"OS: 11\x1b[2J.05", u"T", MessageBoxButtons::ok);
+  EXPECT_THAT(out.str(), HasSubstr("  OS: 11\\x1b[2J.05\n"));
+}
+
 TEST(TerminalMessageBox, NothingIsWrittenWhenDrawingIsOff) {
   FrontEndRig rig("no\n", /*draw=*/false);
   EXPECT_EQ(rig.frontEnd.ShowMessageBox(u"Continue?", u"T", MessageBoxButtons::yesNo), kIdNo);
