@@ -1,7 +1,9 @@
 #include "firmloader_cli/run_reasons.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <system_error>
 
 #include "fwimage/format.h"
 #include "fwimage/image_validation.h"
@@ -27,7 +29,7 @@ std::string Message(std::u16string_view line) {
 // The last line holding needle, as a message; "" when there is none.
 std::string LastMessageWith(const std::vector<std::u16string>& lines, std::string_view needle) {
   for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    const std::string message = Message(*it);
+    std::string message = Message(*it);
     if (message.find(needle) != std::string::npos) return message;
   }
   return {};
@@ -120,10 +122,18 @@ std::string PackageReason(const ScanCandidate& c, const FirmLoaderState& state,
   return "refused with result " + std::to_string(c.result);
 }
 
+// The number after name in text ("SBOOT=1"); false when there is none.
+bool NumberAfter(std::string_view text, std::string_view name, int& value) {
+  const auto at = text.find(name);
+  if (at == std::string_view::npos) return false;
+  const char* begin = text.data() + at + name.size();
+  return std::from_chars(begin, text.data() + text.size(), value).ec == std::errc();
+}
+
 // The numbers of a "ScanImage: SBOOT=%d, EBOOT=%d, NK=%d" line.
 bool FoundCounts(const std::vector<std::u16string>& log, int& s, int& e, int& k) {
   const std::string message = LastMessageWith(log, "ScanImage: SBOOT=");
-  return !message.empty() && std::sscanf(message.c_str(), "ScanImage: SBOOT=%d, EBOOT=%d, NK=%d", &s, &e, &k) == 3;
+  return NumberAfter(message, "SBOOT=", s) && NumberAfter(message, "EBOOT=", e) && NumberAfter(message, "NK=", k);
 }
 
 std::string NotFoundReason(const RunReport& report, const FirmLoaderState& state,

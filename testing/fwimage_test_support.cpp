@@ -50,7 +50,7 @@ void DeviceTest::WriteCard(const std::string& name, const fwtool::FileImage& ima
 
 void DeviceTest::WriteRoot(const std::string& name, const fwtool::FileImage& image) { device.WriteToRoot(name, image); }
 
-fwtool::FileImage DeviceTest::Image(fwtool::ImageType type, fwtool::BlockFields fields) {
+fwtool::FileImage DeviceTest::Image(fwtool::ImageType type, const fwtool::BlockFields& fields) {
   return fwtool::BuildImage(updater_testing::Image(type, fields));
 }
 

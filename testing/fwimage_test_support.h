@@ -52,7 +52,7 @@ class DeviceTest : public ::testing::Test {
   void WriteCard(const std::string& name, const fwtool::FileImage& image);
   void WriteRoot(const std::string& name, const fwtool::FileImage& image);
   // An image of type with the given block fields, default (accepted) otherwise.
-  static fwtool::FileImage Image(fwtool::ImageType type, fwtool::BlockFields fields = {});
+  static fwtool::FileImage Image(fwtool::ImageType type, const fwtool::BlockFields& fields = {});
   // A package holding the parts given (absent when null).
   static fwtool::FileImage Package(const fwtool::BlockFields* sboot, const fwtool::BlockFields* eboot,
                                    const fwtool::BlockFields* nk);

@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 // mis1.bin is read whole when it holds at most this many bytes; a larger file is no answer.
-constexpr std::size_t kMis1ReadLimit = 64 * 1024;
+constexpr std::size_t kMis1ReadLimit = std::size_t{64} * 1024;
 
 }  // namespace
 

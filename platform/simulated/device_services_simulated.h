@@ -86,9 +86,9 @@ class SimulatedDeviceServices : public DeviceServices {
   // file operations on the device's own files; every failure there sets lastError_.
   struct Impl;
   // A regular file of the device folder: its whole content when it holds at most limit
-  // bytes (else empty), and its size. False, with lastError_ and why set, when it is
+  // bytes (else empty), and its size (found). False, with lastError_ and why set, when it is
   // missing, not a regular file, reached through a link or cannot be read.
-  bool ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes, std::uint64_t& size,
+  bool ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes, std::uint64_t& found,
                       std::string& why);
   // Replaces the content of the existing regular file name, which must still hold
   // bytes.size() bytes, in one write; false with why when it cannot.

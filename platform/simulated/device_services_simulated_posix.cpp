@@ -70,7 +70,7 @@ SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder, bool
 SimulatedDeviceServices::~SimulatedDeviceServices() { WriteBackRegion(); }
 
 bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes,
-                                             std::uint64_t& size, std::string& why) {
+                                             std::uint64_t& found, std::string& why) {
   int error = 0;
   const int fd = impl_->OpenRegular(name, O_RDONLY, error, why);
   if (fd < 0) {
@@ -84,10 +84,10 @@ bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit
     why = ErrnoText(errno);
     return false;
   }
-  size = static_cast<std::uint64_t>(st.st_size);
+  found = static_cast<std::uint64_t>(st.st_size);
   bytes.clear();
-  if (size > limit) return true;
-  bytes.resize(static_cast<std::size_t>(size));
+  if (found > limit) return true;
+  bytes.resize(static_cast<std::size_t>(found));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));

@@ -85,7 +85,7 @@ SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder, bool
 SimulatedDeviceServices::~SimulatedDeviceServices() { WriteBackRegion(); }
 
 bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes,
-                                             std::uint64_t& size, std::string& why) {
+                                             std::uint64_t& found, std::string& why) {
   const HANDLE file = impl_->OpenRegular(name, GENERIC_READ, OPEN_EXISTING, lastError_, why);
   if (file == INVALID_HANDLE_VALUE) return false;
   HandleCloser closer(file);
@@ -95,10 +95,10 @@ bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit
     why = ErrorText(lastError_);
     return false;
   }
-  size = static_cast<std::uint64_t>(length.QuadPart);
+  found = static_cast<std::uint64_t>(length.QuadPart);
   bytes.clear();
-  if (size > limit) return true;
-  bytes.resize(static_cast<std::size_t>(size));
+  if (found > limit) return true;
+  bytes.resize(static_cast<std::size_t>(found));
   DWORD done = 0;
   if (!bytes.empty() && !::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr)) {
     lastError_ = SystemError();

@@ -178,7 +178,7 @@ TEST(FirmloaderInput, EndlessInputIsReadOnlySoFar) {
   const std::string zeros = device.Join("zeros");
   {
     std::ofstream out(zeros, std::ios::binary);
-    out << std::string(8 * 1024 * 1024, '\0');
+    out << std::string(std::size_t{8} * 1024 * 1024, '\0');
   }
   for (const std::string& input : {std::string(), std::string(100000, 'x') + "\n"}) {
     e2e::Redirects redirects;

@@ -59,7 +59,7 @@ int RunFwimageCli(const std::vector<std::string>& args, std::ostream& out, std::
     if (command == "nk") return BuildImageCommand(ImageType::nk, args, out);
     if (command == "package") return BuildPackageCommand(args, out);
     if (command == "inspect") return InspectCommand(args, out, err);
-    if (command.rfind("-", 0) == 0) throw UsageError("unknown option '" + command + "'");
+    if (command.rfind('-', 0) == 0) throw UsageError("unknown option '" + command + "'");
     throw UsageError("unknown command '" + command + "'");
   } catch (const UsageError& e) {
     common::WriteUsageError(err, kProgram, e.what());
