@@ -40,6 +40,12 @@ TEST(ParseCliOptions, UsageErrors) {
       {"--device", "a", "--cmdline", "x", "--cmdline", "y"},
       {"--device", "a", "--cmdline", "\xFF"},
       {"--device", "a", "extra"},
+      {"--device", "a", "--bogus"},
+      {"--device", "a", "--wait"},
+      {"--device", "a", "--wait", "-1"},
+      {"--device", "a", "--wait", "1.5"},
+      {"--device", "a", "--wait", "86401"},
+      {"--device", "a", "--wait", "1", "--wait", "2"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.size());
@@ -48,10 +54,39 @@ TEST(ParseCliOptions, UsageErrors) {
   }
 }
 
-TEST(ParseCliOptions, HelpNeedsNothingElse) {
+TEST(ParseCliOptions, DryRunAndWait) {
+  CliOptions o;
+  EXPECT_EQ(o.waitSeconds, kDefaultWaitSeconds);
+  EXPECT_FALSE(o.dryRun);
+  EXPECT_EQ(Parse({"--dry-run", "--device", "d", "--wait", "0"}, o), std::nullopt);
+  EXPECT_TRUE(o.dryRun);
+  EXPECT_EQ(o.waitSeconds, 0u);
+  CliOptions day;
+  EXPECT_EQ(Parse({"--device", "d", "--wait", "86400"}, day), std::nullopt);
+  EXPECT_EQ(day.waitSeconds, 86400u);
+}
+
+TEST(ParseCliOptions, HelpAndVersionNeedNothingElse) {
   CliOptions o;
   EXPECT_EQ(Parse({"--help"}, o), std::nullopt);
   EXPECT_TRUE(o.help);
+  CliOptions v;
+  EXPECT_EQ(Parse({"--version"}, v), std::nullopt);
+  EXPECT_TRUE(v.version);
+}
+
+TEST(ParseCliOptions, UnknownOptionIsNamedAsCoreutilsNamesIt) {
+  CliOptions o;
+  EXPECT_EQ(Parse({"--device", "d", "--bogus"}, o), "unknown option '--bogus'");
+}
+
+// The help names every option the parser takes and every exit status.
+TEST(FirmloaderHelp, ListsEveryOptionAndExitStatus) {
+  const std::string help = kFirmloaderHelp;
+  for (const char* text : {"--device DIR", "--cmdline TEXT", "--json", "--dry-run", "--wait SECONDS", "--help",
+                           "--version", "  0 ", "  3 ", "  4 ", "  64 ", "  74 ", "  75 "}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
 }
 
 }  // namespace

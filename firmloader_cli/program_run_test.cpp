@@ -23,10 +23,6 @@ using updater_testing::TestDevice;
 namespace layout = shared_args_layout;
 
 constexpr std::u16string_view kTitle = u"FirmLoader(v.1.8.0)";
-constexpr const char* kRebootLog =
-    "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n"
-    "SetSystemPowerState reboot 0x00800000 0x00001000\n";
-
 struct Outcome {
   int exitCode = -1;
   RunSummary summary;
@@ -41,7 +37,7 @@ struct Outcome {
 // Runs FirmLoader once on device with the command line and the user's actions.
 Outcome RunOn(const TestDevice& device, std::u16string_view commandLine, const std::string& actions = "") {
   platform::SimulatedDeviceServices services(device.path());
-  platform::PosixDeviceFileSystem files = device.Files();
+  platform::PosixDeviceFileSystem files(device.CardFolder(), device.RootFolder());
   platform::RecordingDebugOutput debug;
   std::istringstream in(actions);
   std::ostringstream out;
@@ -105,7 +101,7 @@ TEST(QuietRun, UsablePackageLeavesTheRequestAndReboots) {
 
   // Only pfuFileName and the quiet bit of updateFlags (0x00010001 before) change.
   EXPECT_EQ(device.SharedArgs(), WithQuietFlag(WithPackageName(before, "TZ480.PFU")));
-  EXPECT_EQ(device.PowerLog(), kRebootLog);
+  EXPECT_EQ(device.PowerLog(), updater_testing::kRebootPowerLog);
 
   EXPECT_EQ(First(o.debug, 3), kStartBanner);
   ASSERT_GT(o.debug.size(), 4u);
@@ -118,7 +114,7 @@ TEST(QuietRun, PackageInTheRootIsUsedWhenTheCardHasNone) {
   device.AddPackageToRoot("TZ480.PFU");
   const Outcome o = RunOn(device, u"TZ480.PFU -q");
   EXPECT_EQ(o.summary.scanOutcome, ERR_NONE);
-  EXPECT_EQ(device.PowerLog(), kRebootLog);
+  EXPECT_EQ(device.PowerLog(), updater_testing::kRebootPowerLog);
   ASSERT_EQ(o.candidates.size(), 1u);
   EXPECT_EQ(o.candidates[0].path, u"\\TZ480.PFU");
 }
@@ -213,7 +209,7 @@ TEST(InteractiveRun, OkNoOkYesRequestsTheRebootWithoutTouchingUpdateFlags) {
   ASSERT_EQ(o.messageBoxes.size(), 2u);
   EXPECT_EQ(o.messageBoxes[0].answer, kIdNo);
   EXPECT_EQ(o.messageBoxes[1].answer, kIdYes);
-  EXPECT_EQ(device.PowerLog(), kRebootLog);
+  EXPECT_EQ(device.PowerLog(), updater_testing::kRebootPowerLog);
   // The name is stored (the interactive scan searches by pattern); updateFlags stays.
   EXPECT_EQ(device.SharedArgs(), WithPackageName(before, "SOME.PFU"));
   EXPECT_EQ(First(o.debug, 3), kStartBanner);

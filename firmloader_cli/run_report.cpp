@@ -2,6 +2,7 @@
 #include "firmloader_cli/run_report.h"
 
 #include "common/json_writer.h"
+#include "fwimage/image_validation.h"
 #include "platform/device/debug_output.h"
 
 namespace firmloader {
@@ -18,7 +19,88 @@ const char* AnswerName(int answer) {
   }
 }
 
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const std::uint8_t b : bytes) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0xF];
+  }
+  return text;
+}
+
+std::string NullOr(const std::string& text) {
+  return text.empty() ? "null" : common::JsonString(text, common::JsonHighBytes::kUtf8);
+}
+
 }  // namespace
+
+std::vector<RegionChange> RegionChanges(const std::vector<std::uint8_t>& before,
+                                        const std::vector<std::uint8_t>& after) {
+  std::vector<RegionChange> changes;
+  if (before.size() != after.size()) return changes;
+  for (std::size_t i = 0; i < before.size();) {
+    if (before[i] == after[i]) {
+      ++i;
+      continue;
+    }
+    RegionChange change;
+    change.offset = i;
+    while (i < before.size() && before[i] != after[i]) {
+      change.before.push_back(before[i]);
+      change.after.push_back(after[i]);
+      ++i;
+    }
+    changes.push_back(std::move(change));
+  }
+  return changes;
+}
+
+std::string KindName(ImageKind kind) {
+  switch (kind) {
+    case ImageKind::sboot:
+    case ImageKind::sbootNb0:
+      return "SBOOT";
+    case ImageKind::eboot:
+    case ImageKind::ebootOut:
+      return "EBOOT";
+    case ImageKind::ipl:
+    case ImageKind::iplNb0:
+      return "IPL";
+    case ImageKind::flashImage:
+    case ImageKind::nkOut:
+      return "NK";
+    case ImageKind::package:
+      return "PACKAGE";
+  }
+  return "?";
+}
+
+std::string ScanOutcomeName(ScanOutcome outcome) {
+  switch (outcome) {
+    case ERR_NONE:
+      return "ERR_NONE";
+    case ERR_FILE_NOTFOUND:
+      return "ERR_FILE_NOTFOUND";
+    case ERR_FILE_MULTICOPYES:
+      return "ERR_FILE_MULTICOPYES";
+    case ERR_FILE_COMBINATION:
+      return "ERR_FILE_COMBINATION";
+    case ERR_FILE_NONAME:
+      return "ERR_FILE_NONAME";
+  }
+  return "?";
+}
+
+std::vector<std::string> ResultBitNames(std::uint8_t result) {
+  std::vector<std::string> names;
+  if (result == CHK_OK) names.emplace_back("CHK_OK");
+  if ((result & CHK_ACCESS) != 0) names.emplace_back("CHK_ACCESS");
+  if ((result & CHK_FOREIGN) != 0) names.emplace_back("CHK_FOREIGN");
+  if ((result & CHK_MISMATCH) != 0) names.emplace_back("CHK_MISMATCH");
+  if ((result & CHK_NEWLCD) != 0) names.emplace_back("CHK_NEWLCD");
+  return names;
+}
 
 std::string JsonString(std::u16string_view text) {
   return common::JsonString(platform::ToUtf8(text), common::JsonHighBytes::kUtf8);
@@ -28,6 +110,7 @@ std::string RunReportJson(const RunReport& r) {
   std::string json = "{\"mode\":";
   json += r.mode == RunMode::quiet ? "\"quiet\"" : r.mode == RunMode::interactive ? "\"interactive\"" : "null";
   json += ",\"scanOutcome\":" + (r.scanOutcome ? std::to_string(static_cast<int>(*r.scanOutcome)) : "null");
+  json += ",\"scanOutcomeName\":" + (r.scanOutcome ? "\"" + ScanOutcomeName(*r.scanOutcome) + "\"" : "null");
   json += ",\"errorText\":" + JsonString(r.errorText);
   json += ",\"title\":" + JsonString(r.title);
 
@@ -55,14 +138,36 @@ std::string RunReportJson(const RunReport& r) {
   for (std::size_t i = 0; i < r.candidates.size(); ++i) {
     const ScanCandidate& c = r.candidates[i];
     if (i != 0) json += ",";
-    json += "{\"path\":" + JsonString(c.path) + ",\"kind\":" + std::to_string(c.kind) +
+    json += "{\"path\":" + JsonString(c.path) + ",\"kind\":" + std::to_string(KindNumber(c.kind)) +
             ",\"result\":" + std::to_string(static_cast<unsigned>(c.result)) +
-            ",\"counted\":" + common::JsonBool(c.counted) + "}";
+            ",\"counted\":" + common::JsonBool(c.counted) + ",\"kindName\":\"" + KindName(c.kind) +
+            "\",\"resultBits\":[";
+    const std::vector<std::string> bits = ResultBitNames(c.result);
+    for (std::size_t b = 0; b < bits.size(); ++b) json += (b != 0 ? ",\"" : "\"") + bits[b] + "\"";
+    json += "],\"reason\":" + NullOr(i < r.candidateReasons.size() ? r.candidateReasons[i] : "") + "}";
   }
   json += "]";
 
   json += ",\"rebootRequested\":";
   json += common::JsonBool(r.rebootRequested);
+  json += ",\"rebootRecorded\":";
+  json += common::JsonBool(r.rebootRecorded);
+  json += ",\"reason\":" + NullOr(r.reason);
+  json += ",\"dryRun\":";
+  json += common::JsonBool(r.dryRun);
+  json += ",\"regionChanges\":[";
+  for (std::size_t i = 0; i < r.regionChanges.size(); ++i) {
+    const RegionChange& change = r.regionChanges[i];
+    if (i != 0) json += ",";
+    json += "{\"offset\":" + std::to_string(change.offset) + ",\"old\":\"" + Hex(change.before) + "\",\"new\":\"" +
+            Hex(change.after) + "\"}";
+  }
+  json += "],\"powerRequests\":[";
+  for (std::size_t i = 0; i < r.powerRequests.size(); ++i) {
+    if (i != 0) json += ",";
+    json += common::JsonString(r.powerRequests[i], common::JsonHighBytes::kUtf8);
+  }
+  json += "],\"log\":" + JsonString(r.log);
   return json + "}";
 }
 

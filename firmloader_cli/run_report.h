@@ -36,6 +36,17 @@ class CandidateRecorder : public ScanObserver {
   std::vector<ScanCandidate> candidates;
 };
 
+// A run of region bytes that changed (or, in a dry run, would have changed).
+struct RegionChange {
+  std::size_t offset = 0;
+  std::vector<std::uint8_t> before;
+  std::vector<std::uint8_t> after;
+};
+
+// The runs of bytes in which after differs from before (equal lengths; none otherwise).
+std::vector<RegionChange> RegionChanges(const std::vector<std::uint8_t>& before,
+                                        const std::vector<std::uint8_t>& after);
+
 struct RunReport {
   RunMode mode = RunMode::stopped;
   std::optional<ScanOutcome> scanOutcome;
@@ -44,15 +55,33 @@ struct RunReport {
   std::vector<MessageBoxRecord> messageBoxes;
   std::optional<DialogRecord> dialog;
   std::vector<ScanCandidate> candidates;
+  std::vector<std::string> candidateReasons;  // beside candidates: why each was refused ("" when accepted)
   bool rebootRequested = false;
+  bool rebootRecorded = false;  // every power request reached power.log
+  std::string reason;           // why the run ended without an update request ("" when it requested one)
+  bool dryRun = false;
+  std::vector<RegionChange> regionChanges;
+  std::vector<std::string> powerRequests;  // as power.log has (or would have) them
+  std::u16string log;                      // the debug lines, in order
 };
 
 // The report as one JSON object on one line (UTF-8, no trailing newline):
-// {"mode":"quiet"|"interactive"|null, "scanOutcome":N|null, "errorText", "title",
+// {"mode":"quiet"|"interactive"|null, "scanOutcome":N|null, "scanOutcomeName":"ERR_…"|null,
+//  "errorText", "title",
 //  "messageBoxes":[{"caption","text","buttons":"OK"|"YESNO","answer":"ok"|"yes"|"no"}],
 //  "dialog":null|{"status","newInfo","currentInfo","captionOk","result"},
-//  "candidates":[{"path","kind","result","counted"}], "rebootRequested"}.
+//  "candidates":[{"path","kind","result","counted","kindName","resultBits":["CHK_…"],"reason":T|null}],
+//  "rebootRequested", "rebootRecorded", "reason":T|null, "dryRun",
+//  "regionChanges":[{"offset","old":HEX,"new":HEX}], "powerRequests":[T], "log":T}.
 std::string RunReportJson(const RunReport& report);
+
+// The name of an image kind as the report gives it: "SBOOT", "EBOOT", "NK", "PACKAGE" (the
+// fallback and IPL kinds by their pattern).
+std::string KindName(ImageKind kind);
+
+// The names of a scan outcome and of the bits of a validation result.
+std::string ScanOutcomeName(ScanOutcome outcome);
+std::vector<std::string> ResultBitNames(std::uint8_t result);
 
 // A text as a JSON string literal, quotes included.
 std::string JsonString(std::u16string_view text);

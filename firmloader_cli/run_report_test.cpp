@@ -12,13 +12,26 @@ TEST(RunReportJson, QuietRunWithoutDialog) {
   r.scanOutcome = ERR_FILE_NOTFOUND;
   r.title = u"FirmLoader(v.1.8.0)";
   r.messageBoxes.push_back({u"FirmLoader(v.1.8.0)", u"Could Not Find Image File!", MessageBoxButtons::ok, kIdOk});
-  r.candidates.push_back({u"\\Storage Card\\TZ480.PFU", 8, 0x20, false});
+  r.candidates.push_back({u"\\Storage Card\\TZ480.PFU", ImageKind::package, 0x20, false});
+  r.candidates.push_back({u"\\Storage Card\\NK1.OUT", ImageKind::flashImage, 0x0C, false});
+  r.candidateReasons = {"panel", "revision"};
+  r.reason = "why";
+  r.dryRun = true;
+  r.regionChanges.push_back({1764, {0x01, 0x00}, {0x01, 0x40}});
+  r.powerRequests = {"KernelIoControl IOCTL_HAL_PRE_REBOOT 1"};
+  r.log = u"[FirmLoader] a\r\n";
   EXPECT_EQ(
       RunReportJson(r),
-      R"j({"mode":"quiet","scanOutcome":1,"errorText":"","title":"FirmLoader(v.1.8.0)",)j"
+      R"j({"mode":"quiet","scanOutcome":1,"scanOutcomeName":"ERR_FILE_NOTFOUND","errorText":"",)j"
+      R"j("title":"FirmLoader(v.1.8.0)",)j"
       R"j("messageBoxes":[{"caption":"FirmLoader(v.1.8.0)","text":"Could Not Find Image File!","buttons":"OK","answer":"ok"}],)j"
-      R"j("dialog":null,"candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":32,"counted":false}],)j"
-      R"j("rebootRequested":false})j");
+      R"j("dialog":null,"candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":32,"counted":false,)j"
+      R"j("kindName":"PACKAGE","resultBits":["CHK_NEWLCD"],"reason":"panel"},)j"
+      R"j({"path":"\\Storage Card\\NK1.OUT","kind":6,"result":12,"counted":false,)j"
+      R"j("kindName":"NK","resultBits":["CHK_FOREIGN","CHK_MISMATCH"],"reason":"revision"}],)j"
+      R"j("rebootRequested":false,"rebootRecorded":false,"reason":"why","dryRun":true,)j"
+      R"j("regionChanges":[{"offset":1764,"old":"0100","new":"0140"}],)j"
+      R"j("powerRequests":["KernelIoControl IOCTL_HAL_PRE_REBOOT 1"],"log":"[FirmLoader] a\r\n"})j");
 }
 
 TEST(RunReportJson, InteractiveRunWithDialogAndAnswers) {
@@ -30,16 +43,37 @@ TEST(RunReportJson, InteractiveRunWithDialogAndAnswers) {
   r.dialog = DialogRecord{u"S", u"N\r\n", u"C\r\n", true, 1};
   r.rebootRequested = true;
   EXPECT_EQ(RunReportJson(r),
-            R"j({"mode":"interactive","scanOutcome":0,"errorText":"","title":"",)j"
+            R"j({"mode":"interactive","scanOutcome":0,"scanOutcomeName":"ERR_NONE","errorText":"","title":"",)j"
             R"j("messageBoxes":[{"caption":"T","text":"Q?","buttons":"YESNO","answer":"no"},)j"
             R"j({"caption":"T","text":"Q?","buttons":"YESNO","answer":"yes"}],)j"
             R"j("dialog":{"status":"S","newInfo":"N\r\n","currentInfo":"C\r\n","captionOk":true,"result":1},)j"
-            R"j("candidates":[],"rebootRequested":true})j");
+            R"j("candidates":[],"rebootRequested":true,"rebootRecorded":false,"reason":null,"dryRun":false,)j"
+            R"j("regionChanges":[],"powerRequests":[],"log":""})j");
 }
 
 TEST(RunReportJson, StoppedRunHasNoModeAndNoOutcome) {
   const std::string json = RunReportJson(RunReport{});
   EXPECT_EQ(json.rfind(R"({"mode":null,"scanOutcome":null,)", 0), 0u) << json;
+}
+
+TEST(RegionChanges, RunsOfChangedBytes) {
+  const std::vector<std::uint8_t> before = {1, 2, 3, 4, 5, 6};
+  const std::vector<std::uint8_t> after = {1, 9, 9, 4, 5, 7};
+  const std::vector<RegionChange> changes = RegionChanges(before, after);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].offset, 1u);
+  EXPECT_EQ(changes[0].before, (std::vector<std::uint8_t>{2, 3}));
+  EXPECT_EQ(changes[0].after, (std::vector<std::uint8_t>{9, 9}));
+  EXPECT_EQ(changes[1].offset, 5u);
+  EXPECT_TRUE(RegionChanges(before, before).empty());
+  EXPECT_TRUE(RegionChanges({}, after).empty());  // no region read
+}
+
+TEST(ResultNames, EveryBitAndTheOutcomes) {
+  EXPECT_EQ(ResultBitNames(0x24), (std::vector<std::string>{"CHK_FOREIGN", "CHK_NEWLCD"}));
+  EXPECT_EQ(ResultBitNames(0x01), (std::vector<std::string>{"CHK_ACCESS"}));
+  EXPECT_EQ(ScanOutcomeName(ERR_FILE_MULTICOPYES), "ERR_FILE_MULTICOPYES");
+  EXPECT_EQ(KindName(ImageKind::eboot), "EBOOT");
 }
 
 TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {

@@ -55,19 +55,45 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(std::istream& in, std::ostream& out, bool draw) : in_(in), out_(out), draw_(draw) {}
+TerminalFrontEnd::TerminalFrontEnd(std::istream& in, std::ostream& out, bool draw, bool escapeControls)
+    : in_(in), out_(out), draw_(draw), escapeControls_(escapeControls) {}
 
 void TerminalFrontEnd::Print(std::string_view text) {
-  if (draw_) out_ << text << std::flush;
+  if (!draw_) return;
+  if (escapeControls_) {
+    out_ << platform::EscapeControlBytes(text) << std::flush;
+  } else {
+    out_ << text << std::flush;
+  }
 }
 
-std::optional<std::string> TerminalFrontEnd::NextAction() {
+std::optional<TerminalFrontEnd::Action> TerminalFrontEnd::NextAction() {
   std::string line;
-  while (std::getline(in_, line)) {
-    std::string action = Trim(line);
-    if (!action.empty()) return action;
+  std::streambuf* input = in_.rdbuf();
+  if (input == nullptr || !in_) return std::nullopt;
+  for (;;) {
+    const int c = input->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in_.setstate(std::ios::eofbit);
+      if (line.empty()) return std::nullopt;
+      break;
+    }
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+    if (line.size() == kMaxActionLength) return Action{std::string(), true};
   }
-  return std::nullopt;
+  return Action{Trim(line), false};
+}
+
+void TerminalFrontEnd::InputLimit(const std::string& message) {
+  Print("> " + message + "\n");
+  limitMessage_ = message;
+}
+
+bool TerminalFrontEnd::IdleLimitReached() {
+  if (++idleActions_ < kMaxIdleActions) return false;
+  InputLimit(std::to_string(kMaxIdleActions) + " actions in a row changed nothing: close");
+  return true;
 }
 
 int TerminalFrontEnd::ShowMessageBox(std::u16string_view text, std::u16string_view caption, MessageBoxButtons buttons) {
@@ -76,14 +102,18 @@ int TerminalFrontEnd::ShowMessageBox(std::u16string_view text, std::u16string_vi
   int answer = kIdOk;
   if (buttons == MessageBoxButtons::yesNo) {
     Print("  [ Yes ]  [ No ]\n");
-    answer = kIdNo;  // the end of input answers No
+    answer = kIdNo;  // the end of input, or too many other lines, answers No
     while (const auto action = NextAction()) {
-      if (*action == "yes" || *action == "no") {
-        answer = *action == "yes" ? kIdYes : kIdNo;
-        Print("> " + *action + "\n");
+      if (action->text == "yes" || action->text == "no") {
+        idleActions_ = 0;
+        answer = action->text == "yes" ? kIdYes : kIdNo;
+        Print("> " + action->text + "\n");
         break;
       }
-      Print("> " + *action + ": answer yes or no\n");
+      if (!action->text.empty() || action->tooLong) {
+        Print("> " + (action->tooLong ? std::string("(line too long)") : action->text) + ": answer yes or no\n");
+      }
+      if (IdleLimitReached()) break;
     }
   } else {
     Print("  [ OK ]\n> ok (acknowledged)\n");
@@ -121,29 +151,49 @@ int TerminalFrontEnd::RunConfirmDialog(ConfirmDialog& dialog) {
   Draw(window);
 
   // The modal loop: one action per line until the dialog ends.
+  int actions = 0;
   while (!window.Result()) {
+    if (++actions > kMaxDialogActions) {
+      InputLimit(std::to_string(kMaxDialogActions) + " actions read: close");
+      dialog.Procedure(window, kWmClose, 0, 0);
+      break;
+    }
     const auto action = NextAction();
     if (!action) {
       Print("> (end of input) close\n");
       dialog.Procedure(window, kWmClose, 0, 0);
       break;
     }
-    if (*action == "ok") {
+    bool changed = false;
+    if (action->tooLong) {
+      Print("> (line too long): unknown action (ok, yes, no, close)\n");
+    } else if (action->text.empty()) {
+      // a blank line: nothing to do
+    } else if (action->text == "ok") {
       Print("> ok\n");
       const std::size_t boxes = messageBoxes_.size();
       dialog.Procedure(window, kWmCommand, static_cast<std::uintptr_t>(kIdOk), 0);
-      if (!window.Result()) {
+      changed = messageBoxes_.size() != boxes;
+      if (!window.Result() && !limitMessage_) {
         Print(messageBoxes_.size() == boxes ? "(no caption OK button: nothing happens)\n"
                                             : "(the dialog stays open)\n");
       }
-    } else if (*action == "close") {
+    } else if (action->text == "close") {
       Print("> close\n");
       dialog.Procedure(window, kWmClose, 0, 0);
-    } else if (*action == "yes" || *action == "no") {
-      Print("> " + *action + ": no question is shown\n");
+      changed = true;
+    } else if (action->text == "yes" || action->text == "no") {
+      Print("> " + action->text + ": no question is shown\n");
     } else {
-      Print("> " + *action + ": unknown action (ok, yes, no, close)\n");
+      Print("> " + action->text + ": unknown action (ok, yes, no, close)\n");
     }
+    if (changed && !limitMessage_) {
+      idleActions_ = 0;
+    } else if (!changed && !window.Result()) {
+      IdleLimitReached();
+    }
+    // An input limit, here or inside the question, closes the dialog as "close" does.
+    if (limitMessage_ && !window.Result()) dialog.Procedure(window, kWmClose, 0, 0);
   }
 
   const int result = *window.Result();

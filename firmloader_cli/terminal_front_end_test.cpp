@@ -60,6 +60,14 @@ TEST(TerminalMessageBox, QuestionTakesTheFirstYesOrNoAndTheEndOfInputAnswersNo) 
   }
 }
 
+TEST(TerminalMessageBox, ControlBytesAreEscapedOnATerminal) {
+  std::istringstream in;
+  std::ostringstream out;
+  TerminalFrontEnd frontEnd(in, out, /*draw=*/true, /*escapeControls=*/true);
+  frontEnd.ShowMessageBox(u"OS: 11\x1b[2J.05", u"T", MessageBoxButtons::ok);
+  EXPECT_THAT(out.str(), HasSubstr("  OS: 11\\x1b[2J.05\n"));
+}
+
 TEST(TerminalMessageBox, NothingIsWrittenWhenDrawingIsOff) {
   FrontEndRig rig("no\n", /*draw=*/false);
   EXPECT_EQ(rig.frontEnd.ShowMessageBox(u"Continue?", u"T", MessageBoxButtons::yesNo), kIdNo);
@@ -71,10 +79,12 @@ TEST(TerminalMessageBox, NothingIsWrittenWhenDrawingIsOff) {
 struct DialogRun {
   std::string drawn;
   DialogRecord record;
+  std::optional<std::string> limitMessage;  // the input limit that closed the dialog
+  bool inputLeft = false;                   // some input was not read
 };
 
 DialogRun RunDialog(const updater_testing::TestDevice& device, const std::string& input) {
-  platform::PosixDeviceFileSystem files = device.Files();
+  platform::PosixDeviceFileSystem files(device.CardFolder(), device.RootFolder());
   platform::RecordingDebugOutput debug;
   platform::FixedSharedArgs sharedArgs;
   FirmLoaderState state;
@@ -84,7 +94,8 @@ DialogRun RunDialog(const updater_testing::TestDevice& device, const std::string
   const int result = rig.frontEnd.RunConfirmDialog(dialog);
   EXPECT_TRUE(rig.frontEnd.Dialog());
   EXPECT_EQ(rig.frontEnd.Dialog()->result, result);
-  return DialogRun{rig.out.str(), *rig.frontEnd.Dialog()};
+  return DialogRun{rig.out.str(), *rig.frontEnd.Dialog(), rig.frontEnd.InputLimitMessage(),
+                   rig.in.rdbuf()->in_avail() > 0};
 }
 
 TEST(TerminalDialog, DrawsTheOfferAndTurnsLinesIntoMessages) {
@@ -121,6 +132,51 @@ TEST(TerminalDialog, WithoutAnOfferOkDoesNothingAndTheEndOfInputCloses) {
                                    "Dialog ended with result 0\n"));
   EXPECT_FALSE(run.record.captionOk);
   EXPECT_EQ(run.record.status, u"Cannot find image file!");
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Input that never ends, or never makes sense, is read only so far: the dialog is closed as
+// by "close" with a message, and the rest of the input stays unread.
+TEST(TerminalDialog, InputLimitsCloseTheDialog) {
+  const std::string idle = "> 10 actions in a row changed nothing: close\n";
+  struct Case {
+    const char* what;
+    bool offer;
+    std::string input;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"unknown words", false, Repeat("garbage\n", 100), idle},
+      {"blank lines", false, std::string(100, '\n'), idle},
+      {"answers without a question", false, Repeat("yes\n", 100), idle},
+      {"ok without an offer", false, Repeat("ok\n", 100), idle},
+      {"zeros without a line end", false, std::string(100 * kMaxActionLength, '\0'), idle},
+      {"unknown answers to the question", true, "ok\n" + Repeat("maybe\n", 100), idle},
+      {"offering and declining for ever", true, Repeat("ok\nno\n", 2000), "> 1000 actions read: close\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    updater_testing::TestDevice device;
+    if (c.offer) device.AddPackageToCard("TZ480.PFU");
+    const DialogRun run = RunDialog(device, c.input);
+    EXPECT_EQ(run.record.result, 0);
+    EXPECT_THAT(run.drawn, HasSubstr(c.message + "Dialog ended with result 0\n"));
+    EXPECT_TRUE(run.limitMessage);
+    EXPECT_TRUE(run.inputLeft);  // the rest is not read
+  }
+}
+
+TEST(TerminalDialog, OverLongLineIsAnUnknownAction) {
+  updater_testing::TestDevice device;
+  device.AddPackageToCard("TZ480.PFU");
+  const DialogRun run = RunDialog(device, "ok" + std::string(kMaxActionLength, ' ') + "\nclose\n");
+  EXPECT_THAT(run.drawn, HasSubstr("> (line too long): unknown action (ok, yes, no, close)\n"));
+  EXPECT_THAT(run.drawn, Not(HasSubstr("[ Yes ]")));  // the "ok" at its start is not taken
 }
 
 }  // namespace

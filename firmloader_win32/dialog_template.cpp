@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "common/le_bytes.h"
+
 namespace firmloader {
 namespace {
 
@@ -11,15 +13,8 @@ class TemplateReader {
  public:
   explicit TemplateReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
 
-  std::optional<std::uint16_t> U16(std::size_t at) const {
-    if (at > bytes_.size() || bytes_.size() - at < 2) return std::nullopt;
-    return static_cast<std::uint16_t>(bytes_[at] | bytes_[at + 1] << 8);
-  }
-  std::optional<std::uint32_t> U32(std::size_t at) const {
-    const auto low = U16(at), high = U16(at + 2);
-    if (!low || !high) return std::nullopt;
-    return static_cast<std::uint32_t>(*low) | static_cast<std::uint32_t>(*high) << 16;
-  }
+  std::optional<std::uint16_t> U16(std::size_t at) const { return common::ReadLe16(bytes_, at); }
+  std::optional<std::uint32_t> U32(std::size_t at) const { return common::ReadLe32(bytes_, at); }
   // The position after a NUL-terminated UTF-16 text at `at`.
   std::optional<std::size_t> SkipText(std::size_t at) const {
     for (;;) {
@@ -70,10 +65,7 @@ bool AddControlStyle(std::vector<std::uint8_t>& dialogTemplate, std::uint16_t co
     if (!extra || dialogTemplate.size() - (*next + 2) < *extra) return false;
     if (*id == controlId) {
       const std::uint32_t changed = *r.U32(item + dtl::kItemStyle) | bits;
-      for (std::size_t b = 0; b < 4; ++b) {
-        dialogTemplate[item + dtl::kItemStyle + b] = static_cast<std::uint8_t>(changed >> (8 * b));
-      }
-      return true;
+      return common::WriteLe32(dialogTemplate, item + dtl::kItemStyle, changed);
     }
     at = *next + 2 + *extra;
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/le_bytes.h"
+
 namespace firmloader {
 namespace {
 
@@ -54,10 +56,8 @@ std::vector<std::uint8_t> Template(bool withFont = true) {
 // The style of the control that starts at a known offset: found by its id's bytes.
 std::uint32_t StyleOf(const std::vector<std::uint8_t>& bytes, std::uint16_t id) {
   for (std::size_t at = 0; at + dtl::kItemHeaderSize <= bytes.size(); at += 4) {
-    if (bytes[at + dtl::kItemId] == (id & 0xFF) && bytes[at + dtl::kItemId + 1] == (id >> 8) &&
-        at >= dtl::kHeaderSize) {
-      return static_cast<std::uint32_t>(bytes[at]) | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-             static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    if (common::ReadLe16(bytes, at + dtl::kItemId) == id && at >= dtl::kHeaderSize) {
+      return common::ReadLe32(bytes, at).value_or(0);
     }
   }
   return 0;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <span>
 #include <stdexcept>
 
+#include "common/le_bytes.h"
 #include "fwimage/image_validation.h"
 #include "fwimage/package_validation.h"
 
@@ -12,13 +14,8 @@ namespace layout = firmloader::block_layout;
 
 namespace {
 
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
-  if (offset + 4 > bytes.size()) throw std::out_of_range("PutU32 beyond the buffer");
-  PutU32(bytes.data() + offset, value);
+void PutU32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
+  if (!common::WriteLe32(bytes, offset, value)) throw std::out_of_range("PutU32 beyond the buffer");
 }
 
 void PutText(firmloader::ImageInfoBlock& block, firmloader::BlockTextField field, const std::string& text,
@@ -33,13 +30,13 @@ void PutText(firmloader::ImageInfoBlock& block, firmloader::BlockTextField field
 const firmloader::ImageLimits& Limits(ImageType type) {
   switch (type) {
     case ImageType::sboot:
-      return *firmloader::LimitsOfKind(firmloader::IMAGE_TYPE_SBOOT);
+      return *firmloader::LimitsOfKind(firmloader::ImageKind::sboot);
     case ImageType::eboot:
-      return *firmloader::LimitsOfKind(firmloader::IMAGE_TYPE_EBOOT);
+      return *firmloader::LimitsOfKind(firmloader::ImageKind::eboot);
     case ImageType::nk:
       break;
   }
-  return *firmloader::LimitsOfKind(firmloader::IMAGE_TYPE_FLASHIMAGE);
+  return *firmloader::LimitsOfKind(firmloader::ImageKind::flashImage);
 }
 
 std::uint32_t Middle(std::uint32_t low, std::uint32_t high) { return low + (high - low) / 2; }
@@ -48,13 +45,12 @@ std::uint32_t Middle(std::uint32_t low, std::uint32_t high) { return low + (high
 
 firmloader::ImageInfoBlock BuildBlock(const BlockFields& f) {
   firmloader::ImageInfoBlock block;
-  std::uint8_t* b = block.bytes.data();
-  PutU32(b + layout::kOsYear, static_cast<std::uint32_t>(f.osYear));
-  PutU32(b + layout::kOsMonth, f.osMonth);
-  PutU32(b + layout::kOsDay, static_cast<std::uint32_t>(f.osDay));
-  PutU32(b + layout::kEbootYear, static_cast<std::uint32_t>(f.ebootYear));
-  PutU32(b + layout::kEbootMonth, f.ebootMonth);
-  PutU32(b + layout::kEbootDay, static_cast<std::uint32_t>(f.ebootDay));
+  PutU32(block.bytes, layout::kOsYear, static_cast<std::uint32_t>(f.osYear));
+  PutU32(block.bytes, layout::kOsMonth, f.osMonth);
+  PutU32(block.bytes, layout::kOsDay, static_cast<std::uint32_t>(f.osDay));
+  PutU32(block.bytes, layout::kEbootYear, static_cast<std::uint32_t>(f.ebootYear));
+  PutU32(block.bytes, layout::kEbootMonth, f.ebootMonth);
+  PutU32(block.bytes, layout::kEbootDay, static_cast<std::uint32_t>(f.ebootDay));
   PutText(block, layout::kHwRevision, f.hwRevision, "hwRevision");
   PutText(block, layout::kOsMinor, f.osMinor, "osMinor");
   PutText(block, layout::kEbootMinor, f.ebootMinor, "ebootMinor");
@@ -63,9 +59,9 @@ firmloader::ImageInfoBlock BuildBlock(const BlockFields& f) {
   PutText(block, layout::kSbootSuffix, f.sbootSuffix, "sbootSuffix");
   PutText(block, layout::kEbootSuffix, f.ebootSuffix, "ebootSuffix");
   PutText(block, layout::kMagic, f.magic, "magic");
-  PutU32(b + layout::kSbootYear, static_cast<std::uint32_t>(f.sbootYear));
-  PutU32(b + layout::kSbootMonth, f.sbootMonth);
-  PutU32(b + layout::kSbootDay, static_cast<std::uint32_t>(f.sbootDay));
+  PutU32(block.bytes, layout::kSbootYear, static_cast<std::uint32_t>(f.sbootYear));
+  PutU32(block.bytes, layout::kSbootMonth, f.sbootMonth);
+  PutU32(block.bytes, layout::kSbootDay, static_cast<std::uint32_t>(f.sbootDay));
   return block;
 }
 
@@ -147,6 +143,9 @@ FileImage BuildPackage(const PackageRecipe& recipe) {
   return package;
 }
 
+// A package addresses its parts with 32-bit offsets: no part can be larger.
+constexpr std::uint64_t kMaxReadLength = 0xFFFFFFFFu;
+
 void WriteFile(const std::filesystem::path& path, const FileImage& image) {
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -168,6 +167,11 @@ void WriteFile(const std::filesystem::path& path, const FileImage& image) {
 }
 
 FileImage ReadFile(const std::filesystem::path& path) {
+  // Only a regular file is read: a pipe or a device could block or never end.
+  std::error_code typeError;
+  if (!std::filesystem::is_regular_file(std::filesystem::status(path, typeError))) {
+    throw std::runtime_error(path.string() + ": not a regular file");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path.string());
   // Keep only the pages that hold a non-zero byte, so large, mostly empty images stay sparse.
@@ -189,6 +193,7 @@ FileImage ReadFile(const std::filesystem::path& path) {
       }
     }
     image.length += n;
+    if (image.length > kMaxReadLength) throw std::runtime_error(path.string() + ": larger than 4 GiB");
   }
   if (in.bad()) throw std::runtime_error("cannot read " + path.string());
   return image;

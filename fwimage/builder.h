@@ -103,7 +103,8 @@ PartPlacement PlaceParts(const PackageRecipe& recipe);
 // Writes image to path (created or replaced); zero runs become holes. Throws std::runtime_error.
 void WriteFile(const std::filesystem::path& path, const FileImage& image);
 
-// Reads a whole file as one chunk. Throws std::runtime_error.
+// Reads a whole regular file of at most 4 GiB as one chunk; any other file type is refused
+// unread. Throws std::runtime_error.
 FileImage ReadFile(const std::filesystem::path& path);
 
 }  // namespace fwtool

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/le_bytes.h"
 #include "fwimage/image_validation.h"
 #include "fwimage/package_validation.h"
 #include "testing/test_support.h"
@@ -13,8 +14,9 @@ namespace fwtool {
 namespace {
 
 std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes.at(at)) | (static_cast<std::uint32_t>(bytes.at(at + 1)) << 8) |
-         (static_cast<std::uint32_t>(bytes.at(at + 2)) << 16) | (static_cast<std::uint32_t>(bytes.at(at + 3)) << 24);
+  const auto word = common::ReadLe32(bytes, at);
+  if (!word) throw std::out_of_range("word beyond the file");
+  return *word;
 }
 
 TEST(FwimageBuilderTest, ImageWordsAndBlockAtTheirOffsets) {
@@ -37,11 +39,11 @@ TEST(FwimageBuilderTest, ImageWordsAndBlockAtTheirOffsets) {
 }
 
 TEST(FwimageBuilderTest, DefaultsLieInsideTheLimitsOfEachKind) {
-  const std::pair<ImageType, int> kinds[] = {{ImageType::sboot, firmloader::IMAGE_TYPE_SBOOT},
-                                             {ImageType::eboot, firmloader::IMAGE_TYPE_EBOOT},
-                                             {ImageType::nk, firmloader::IMAGE_TYPE_FLASHIMAGE}};
+  const std::pair<ImageType, firmloader::ImageKind> kinds[] = {{ImageType::sboot, firmloader::ImageKind::sboot},
+                                                               {ImageType::eboot, firmloader::ImageKind::eboot},
+                                                               {ImageType::nk, firmloader::ImageKind::flashImage}};
   for (const auto& [type, kind] : kinds) {
-    SCOPED_TRACE(kind);
+    SCOPED_TRACE(firmloader::KindNumber(kind));
     const firmloader::ImageLimits& l = *firmloader::LimitsOfKind(kind);
     EXPECT_GE(DefaultSize(type), l.minSize);
     EXPECT_LE(DefaultSize(type), l.maxSize);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fwimage/format.h"
 #include "fwimage/image_info_block.h"
 #include "fwimage/wide_text.h"
 #include "platform/device/debug_output.h"
@@ -16,9 +17,6 @@ namespace firmloader {
 
 // Start option bits of OptionFlags.
 inline constexpr std::uint32_t OPTION_QUIET = 0x01;
-
-// Size of the package header buffer.
-inline constexpr std::size_t kPackageHeaderSize = 48;
 
 // Every module-level item of FirmLoader's image inspection; all zero at program start.
 struct FirmLoaderState {
@@ -43,7 +41,7 @@ struct FirmLoaderState {
 // One candidate file the scan validated, as reported to a ScanObserver.
 struct ScanCandidate {
   std::u16string path;  // the device path that was validated
-  int kind;             // pattern index: 0, 2, 6 for images, 8 (kPackageKind) for packages
+  ImageKind kind;       // sboot, eboot, flashImage for images, package for packages
   std::uint8_t result;  // the validation's CHK_* bits
   bool counted;         // the scan counted it (result was CHK_OK)
 };

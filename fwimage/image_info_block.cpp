@@ -4,13 +4,16 @@
 #include <array>
 #include <stdexcept>
 
+#include "common/le_bytes.h"
+
 namespace firmloader {
 
 static_assert(sizeof(ImageInfoBlock) == kImageInfoBlockSize, "a block is exactly its 880 bytes");
 
 std::uint32_t ImageInfoBlock::U32(std::size_t offset) const {
-  if (offset > bytes.size() - 4) throw std::out_of_range("ImageInfoBlock: field beyond the block");
-  return LittleEndianWord(bytes.data() + offset);
+  const auto word = common::ReadLe32(bytes, offset);
+  if (!word) throw std::out_of_range("ImageInfoBlock: field beyond the block");
+  return *word;
 }
 
 std::string_view ImageInfoBlock::Text(BlockTextField field) const {

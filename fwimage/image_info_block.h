@@ -10,50 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "fwimage/format.h"
+
 namespace firmloader {
-
-inline constexpr std::size_t kImageInfoBlockSize = 880;
-
-// The little-endian 32-bit word at bytes (the byte order of every word in blocks, image files
-// and package headers).
-inline std::uint32_t LittleEndianWord(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-// A text field: its offset in the block and its width (the bound of every read).
-struct BlockTextField {
-  std::size_t offset;
-  std::size_t width;
-};
-
-// Byte layout, in the order of the record.
-namespace block_layout {
-inline constexpr std::size_t kOsYear = 0;   // signed 32-bit
-inline constexpr std::size_t kOsMonth = 4;  // unsigned 32-bit, 1..12 or no date
-inline constexpr std::size_t kOsDay = 8;    // signed 32-bit
-inline constexpr std::size_t kEbootYear = 24;
-inline constexpr std::size_t kEbootMonth = 28;
-inline constexpr std::size_t kEbootDay = 32;
-inline constexpr BlockTextField kHwRevision{51, 20};
-inline constexpr BlockTextField kOsMinor{71, 20};
-inline constexpr BlockTextField kEbootMinor{91, 20};
-inline constexpr BlockTextField kSbootMinor{111, 20};
-inline constexpr BlockTextField kOsSuffix{131, 5};  // letter at 131, digit at 132
-inline constexpr BlockTextField kSbootSuffix{136, 5};
-// Begins at 141; nothing read lies between 146 and the magic text, so it is given the
-// width of its two sibling suffix fields.
-inline constexpr BlockTextField kEbootSuffix{141, 5};
-inline constexpr BlockTextField kMagic{171, 14};  // "TZ_1277560600" and its NUL
-inline constexpr std::size_t kSbootYear = 856;
-inline constexpr std::size_t kSbootMonth = 860;
-inline constexpr std::size_t kSbootDay = 864;
-static_assert(kSbootDay + 4 + 12 == kImageInfoBlockSize);
-static_assert(kMagic.offset + kMagic.width == 185);
-}  // namespace block_layout
-
-// The magic text that marks a block built for this device family.
-inline constexpr std::string_view kImageMagic = "TZ_1277560600";
 
 // The hardware revisions FirmLoader knows, in order.
 inline constexpr std::array<std::string_view, 2> AcceptedRevisions = {"10", "11"};

@@ -2,15 +2,11 @@
 
 #include <array>
 
+#include "common/le_bytes.h"
 #include "fwimage/debug_log.h"
 
 namespace firmloader {
 namespace {
-
-// Limits of the three kinds that have them, in the order SBOOT, EBOOT, FLASHIMAGE.
-constexpr ImageLimits kSbootLimits{60000, 65536, 0x9000, 0xB000, 0xA000, 0xB000};
-constexpr ImageLimits kEbootLimits{0x40000, 0x80000, 0x20000, 0x40000, 0x80000000, 0x81000000};
-constexpr ImageLimits kFlashImageLimits{0xA00000, 0x4000000, 0x1000000, 0x3500000, 0x81000000, 0x84000000};
 
 bool InRange(std::uint32_t value, std::uint32_t low, std::uint32_t high) { return value >= low && value <= high; }
 
@@ -19,23 +15,10 @@ std::uint32_t ReadWord(platform::DeviceFile& file) {
   std::array<std::uint8_t, 4> raw{};
   std::uint32_t got = 0;
   file.Read(raw.data(), 4, got);  // the success of these reads is not tested
-  return LittleEndianWord(raw.data());
+  return common::Le32(raw);
 }
 
 }  // namespace
-
-const ImageLimits* LimitsOfKind(int kind) {
-  switch (kind) {
-    case IMAGE_TYPE_SBOOT:
-      return &kSbootLimits;
-    case IMAGE_TYPE_EBOOT:
-      return &kEbootLimits;
-    case IMAGE_TYPE_FLASHIMAGE:
-      return &kFlashImageLimits;
-    default:
-      return nullptr;
-  }
-}
 
 int IsNewLcdCompatible(const ImageInfoBlock& block) {
   const std::int32_t revision = block.Number(block_layout::kHwRevision);
@@ -50,7 +33,7 @@ int IsNewLcdCompatible(const ImageInfoBlock& block) {
   return 0;
 }
 
-std::uint8_t CheckImageFile(FirmLoaderContext& ctx, int kind, std::u16string_view path, ImageInfoBlock& newInfo,
+std::uint8_t CheckImageFile(FirmLoaderContext& ctx, ImageKind kind, std::u16string_view path, ImageInfoBlock& newInfo,
                             const ImageInfoBlock& currentInfo) {
   (void)currentInfo;  // no test depends on the running device's block
   platform::DebugOutput& log = ctx.debug;
@@ -108,8 +91,8 @@ std::uint8_t CheckImageFile(FirmLoaderContext& ctx, int kind, std::u16string_vie
   // Limits of the kind.
   const ImageLimits* limits = LimitsOfKind(kind);
   if (limits == nullptr) return CHK_OK;
-  const std::u16string_view name = kind == IMAGE_TYPE_SBOOT   ? u"IMAGE_TYPE_SBOOT"
-                                   : kind == IMAGE_TYPE_EBOOT ? u"IMAGE_TYPE_EBOOT"
+  const std::u16string_view name = kind == ImageKind::sboot   ? u"IMAGE_TYPE_SBOOT"
+                                   : kind == ImageKind::eboot ? u"IMAGE_TYPE_EBOOT"
                                                               : u"IMAGE_TYPE_FLASHIMAGE";
   if (!InRange(size, limits->minSize, limits->maxSize)) {
     DebugLine(log, u"[FirmLoader] |%d| %s: File Size Is Mismatched!(size=%d)\r\n", {__LINE__, name, size});

@@ -37,7 +37,7 @@ class CheckImageFileTest : public testing::DeviceTest {
  protected:
   std::uint8_t Check(int kind, const fwtool::ImageRecipe& recipe, ImageInfoBlock& into) {
     WriteCard("IMAGE.OUT", fwtool::BuildImage(recipe));
-    return CheckImageFile(ctx, kind, u"\\Storage Card\\IMAGE.OUT", into, state.CurrentImageInfo);
+    return CheckImageFile(ctx, KindOfNumber(kind), u"\\Storage Card\\IMAGE.OUT", into, state.CurrentImageInfo);
   }
   std::uint8_t Check(int kind, const fwtool::ImageRecipe& recipe) { return Check(kind, recipe, state.NewNkInfo); }
 };
@@ -213,7 +213,8 @@ TEST_F(CheckImageFileTest, RunningDevicesVersionPlaysNoPart) {
 TEST_F(CheckImageFileTest, AccessFailures) {
   // A missing file.
   ImageInfoBlock into;
-  EXPECT_EQ(CheckImageFile(ctx, 6, u"\\Storage Card\\NK.OUT", into, state.CurrentImageInfo), CHK_ACCESS);
+  EXPECT_EQ(CheckImageFile(ctx, ImageKind::flashImage, u"\\Storage Card\\NK.OUT", into, state.CurrentImageInfo),
+            CHK_ACCESS);
   EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] |#| CreateFile('\\Storage Card\\NK.OUT') Failed!\r\n"));
 
   // Positioning at 256 or at 64, and the block read, fail on the device.
@@ -237,7 +238,8 @@ TEST_F(CheckImageFileTest, AccessFailures) {
     ClearLines();
     faulty.failSeekAt = c.failSeekAt;
     faulty.failReadNumber = c.failReadNumber;
-    EXPECT_EQ(CheckImageFile(faultyCtx, 6, u"\\Storage Card\\NK.OUT", into, state.CurrentImageInfo), CHK_ACCESS);
+    EXPECT_EQ(CheckImageFile(faultyCtx, ImageKind::flashImage, u"\\Storage Card\\NK.OUT", into, state.CurrentImageInfo),
+              CHK_ACCESS);
     EXPECT_THAT(Lines(), ElementsAre(c.line));
   }
 
@@ -245,7 +247,8 @@ TEST_F(CheckImageFileTest, AccessFailures) {
   ClearLines();
   faulty.failSeekAt.reset();
   faulty.failReadNumber = 2;
-  EXPECT_EQ(CheckImageFile(faultyCtx, 6, u"\\Storage Card\\NK.OUT", into, state.CurrentImageInfo), CHK_MISMATCH);
+  EXPECT_EQ(CheckImageFile(faultyCtx, ImageKind::flashImage, u"\\Storage Card\\NK.OUT", into, state.CurrentImageInfo),
+            CHK_MISMATCH);
   EXPECT_THAT(Lines(), ElementsAre("[FirmLoader] |#| Signature Is Mismatched!\r\n"));
 }
 

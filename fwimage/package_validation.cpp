@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "common/le_bytes.h"
 #include "fwimage/debug_log.h"
 #include "fwimage/image_validation.h"
 
 namespace firmloader {
 namespace {
-
-static_assert(package_layout::kNkOffset + 4 <= kPackageHeaderSize, "every part offset lies inside the header");
 
 // Every presence bit: what a header read starts from, before absent parts are cleared.
 constexpr std::uint32_t kAllPresent = PRESENT_SBOOT | PRESENT_EBOOT | PRESENT_UNUSED | PRESENT_NK;
@@ -53,7 +52,7 @@ std::uint8_t CheckPFUImageFile(FirmLoaderContext& ctx, std::u16string_view path,
                                Part{package_layout::kEbootOffset, u"EBOOT", PRESENT_EBOOT, newEbootInfo},
                                Part{package_layout::kNkOffset, u"OS", PRESENT_NK, newNkInfo}};
   for (Part& part : parts) {
-    const std::uint32_t offset = LittleEndianWord(state.PackageHeader.data() + part.headerOffset);
+    const std::uint32_t offset = common::ReadLe32(state.PackageHeader, part.headerOffset).value_or(0);
     if (offset == 0) {
       DebugLine(log, u"[FirmLoader] |%d| %s Is Not Exist!\r\n", {__LINE__, part.name});
       presence &= ~part.presentBit;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fwimage/firmloader_state.h"
+#include "fwimage/format.h"
 #include "fwimage/image_info_block.h"
 
 namespace firmloader {
@@ -15,14 +16,6 @@ inline constexpr std::uint32_t PRESENT_SBOOT = 0x01;
 inline constexpr std::uint32_t PRESENT_EBOOT = 0x02;
 inline constexpr std::uint32_t PRESENT_UNUSED = 0x04;  // always set by a header read; never read
 inline constexpr std::uint32_t PRESENT_NK = 0x08;
-
-// Package header layout (the first 48 bytes); a part's block lies 256 bytes after its start.
-namespace package_layout {
-inline constexpr std::size_t kSbootOffset = 16;
-inline constexpr std::size_t kEbootOffset = 24;
-inline constexpr std::size_t kNkOffset = 40;
-inline constexpr std::uint32_t kBlockInPart = 256;
-}  // namespace package_layout
 
 // Validates the package at path (device path): reads the header into ctx.state.PackageHeader,
 // sets presence, reads each present part's block into its instance, tests magic texts and,

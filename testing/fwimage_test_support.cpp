@@ -41,24 +41,17 @@ std::unique_ptr<platform::DeviceFile> FaultyFileSystem::Open(std::u16string_view
 }
 
 DeviceTest::DeviceTest()
-    : cardDir(temp.MakeDir("storage_card")),
-      rootDir(temp.MakeDir("root")),
+    : cardDir(device.CardFolder()),
+      rootDir(device.RootFolder()),
       files(cardDir, rootDir),
       ctx{state, files, debug, sharedArgs} {}
 
-void DeviceTest::WriteCard(const std::string& name, const fwtool::FileImage& image) {
-  fwtool::WriteFile(std::filesystem::path(cardDir) / name, image);
-}
+void DeviceTest::WriteCard(const std::string& name, const fwtool::FileImage& image) { device.WriteToCard(name, image); }
 
-void DeviceTest::WriteRoot(const std::string& name, const fwtool::FileImage& image) {
-  fwtool::WriteFile(std::filesystem::path(rootDir) / name, image);
-}
+void DeviceTest::WriteRoot(const std::string& name, const fwtool::FileImage& image) { device.WriteToRoot(name, image); }
 
-fwtool::FileImage DeviceTest::Image(fwtool::ImageType type, fwtool::BlockFields fields) {
-  fwtool::ImageRecipe recipe;
-  recipe.type = type;
-  recipe.block = std::move(fields);
-  return fwtool::BuildImage(recipe);
+fwtool::FileImage DeviceTest::Image(fwtool::ImageType type, const fwtool::BlockFields& fields) {
+  return fwtool::BuildImage(updater_testing::Image(type, fields));
 }
 
 fwtool::FileImage DeviceTest::Package(const fwtool::BlockFields* sboot, const fwtool::BlockFields* eboot,

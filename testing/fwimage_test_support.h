@@ -1,6 +1,6 @@
-// Test fixture of the image inspection: a simulated device with a storage card
-// folder and a root folder in a temporary folder, files built with the fwimage
-// builder, a recorded debug output and a fresh FirmLoader state per test.
+// Test fixture of the image inspection: a simulated test device (its storage
+// card and root folders), a recorded debug output and a fresh FirmLoader state
+// per test; and a file system that fails chosen calls.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include "platform/device/debug_output.h"
 #include "platform/device/device_file_system_posix.h"
 #include "platform/device/device_shared_args.h"
-#include "testing/test_support.h"
+#include "testing/test_device.h"
 
 namespace firmloader::testing {
 
@@ -52,7 +52,7 @@ class DeviceTest : public ::testing::Test {
   void WriteCard(const std::string& name, const fwtool::FileImage& image);
   void WriteRoot(const std::string& name, const fwtool::FileImage& image);
   // An image of type with the given block fields, default (accepted) otherwise.
-  static fwtool::FileImage Image(fwtool::ImageType type, fwtool::BlockFields fields = {});
+  static fwtool::FileImage Image(fwtool::ImageType type, const fwtool::BlockFields& fields = {});
   // A package holding the parts given (absent when null).
   static fwtool::FileImage Package(const fwtool::BlockFields* sboot, const fwtool::BlockFields* eboot,
                                    const fwtool::BlockFields* nk);
@@ -63,7 +63,7 @@ class DeviceTest : public ::testing::Test {
   void ClearLines() { debug.lines.clear(); }
   std::string ErrorText() const;
 
-  testing_support::TempDir temp;
+  updater_testing::TestDevice device;
   std::string cardDir, rootDir;
   platform::PosixDeviceFileSystem files;
   platform::RecordingDebugOutput debug;

@@ -1,17 +1,56 @@
-// A simulated device in a temporary folder.
+// Simulated devices for tests, on std::filesystem so that the native and the
+// Windows tests build them alike.
 #include "testing/test_device.h"
 
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "common/le_bytes.h"
 #include "platform/simulated/device_services_simulated.h"
 #include "updater/platform_shared_args.h"
 
 namespace updater_testing {
+namespace fs = std::filesystem;
+namespace layout = firmloader::shared_args_layout;
+
 namespace {
 
-void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(value >> (8 * i));
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutWord(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
+  if (!common::WriteLe32(bytes, offset, value)) throw std::out_of_range("word beyond the region");
 }
 
 }  // namespace
+
+fwtool::BlockFields RunningFirmware() {
+  fwtool::BlockFields fields;
+  fields.osMinor = fields.ebootMinor = fields.sbootMinor = "04";
+  fields.osSuffix = fields.ebootSuffix = fields.sbootSuffix = "B1";
+  fields.osYear = fields.ebootYear = fields.sbootYear = 2013;
+  fields.osMonth = fields.ebootMonth = fields.sbootMonth = 11;
+  fields.osDay = fields.ebootDay = fields.sbootDay = 2;
+  return fields;
+}
+
+std::vector<std::uint8_t> InitialRegion() {
+  const std::string pattern = testing_support::PatternBytes(firmloader::kPlatformSharedArgsSize, 17);
+  std::vector<std::uint8_t> region(pattern.begin(), pattern.end());
+  PutWord(region, layout::kNewLcdPanel, 0);
+  PutWord(region, layout::kUpdateFlags, kInitialUpdateFlags);
+  return region;
+}
 
 fwtool::ImageRecipe Image(fwtool::ImageType type, const fwtool::BlockFields& block) {
   fwtool::ImageRecipe recipe;
@@ -28,53 +67,68 @@ fwtool::PackageRecipe FullPackage(const fwtool::BlockFields& block) {
   return recipe;
 }
 
-TestDevice::TestDevice() {
-  const std::string pattern = testing_support::PatternBytes(firmloader::kPlatformSharedArgsSize, 17);
-  std::vector<std::uint8_t> region(pattern.begin(), pattern.end());
-  PutU32(region, firmloader::shared_args_layout::kNewLcdPanel, 0);
-  PutU32(region, firmloader::shared_args_layout::kUpdateFlags, 0x00010001u);
-  WriteSharedArgs(region);
-  dir_.MakeDir(platform::kSimStorageCardFolder);
-  dir_.MakeDir(platform::kSimRootFolder);
+TestDevice::TestDevice() : temp_(std::in_place), path_(temp_->path()) { Populate(); }
+
+TestDevice::TestDevice(const fs::path& folder) : path_(folder.string()) {
+  // An empty drive root lists nothing, not even "." and "..", which the library reports as an error.
+  std::error_code listError;
+  fs::directory_iterator entries(folder, listError);
+  if (listError && !fs::is_directory(folder)) throw fs::filesystem_error("no device folder", folder, listError);
+  if (!listError) {
+    for (const auto& entry : entries) fs::remove_all(entry.path());
+  }
+  Populate();
 }
 
-platform::PosixDeviceFileSystem TestDevice::Files() const {
-  return platform::PosixDeviceFileSystem(dir_.Join(platform::kSimStorageCardFolder),
-                                         dir_.Join(platform::kSimRootFolder));
+void TestDevice::Populate() const {
+  WriteSharedArgs(InitialRegion());
+  fs::create_directory(CardFolder());
+  fs::create_directory(RootFolder());
 }
 
-std::vector<std::uint8_t> TestDevice::SharedArgs() const {
-  const std::string bytes = dir_.Read(platform::kSimSharedArgsFile);
-  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
+std::string TestDevice::Join(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+std::string TestDevice::CardFolder() const { return Join(platform::kSimStorageCardFolder); }
+
+std::string TestDevice::RootFolder() const { return Join(platform::kSimRootFolder); }
+
+std::vector<std::uint8_t> TestDevice::SharedArgs() const { return ReadBytes(Join(platform::kSimSharedArgsFile)); }
 
 void TestDevice::WriteSharedArgs(const std::vector<std::uint8_t>& bytes) const {
-  dir_.Write(platform::kSimSharedArgsFile, std::string(bytes.begin(), bytes.end()));
+  WriteBytes(Join(platform::kSimSharedArgsFile), bytes);
 }
+
+void TestDevice::RemoveSharedArgs() const { fs::remove(Join(platform::kSimSharedArgsFile)); }
 
 void TestDevice::SetNewLcdPanel(std::uint32_t value) const {
   auto region = SharedArgs();
-  PutU32(region, firmloader::shared_args_layout::kNewLcdPanel, value);
+  PutWord(region, layout::kNewLcdPanel, value);
   WriteSharedArgs(region);
 }
 
 void TestDevice::WriteMis1(const fwtool::BlockFields& fields) const {
   const firmloader::ImageInfoBlock block = fwtool::BuildBlock(fields);
-  dir_.Write(platform::kSimMis1File, std::string(block.bytes.begin(), block.bytes.end()));
+  WriteBytes(Join(platform::kSimMis1File), std::vector<std::uint8_t>(block.bytes.begin(), block.bytes.end()));
 }
 
 void TestDevice::AddPackageToCard(const std::string& name, const fwtool::PackageRecipe& recipe) const {
-  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimStorageCardFolder)) / name,
-                    fwtool::BuildPackage(recipe));
+  WriteToCard(name, fwtool::BuildPackage(recipe));
 }
 
 void TestDevice::AddPackageToRoot(const std::string& name, const fwtool::PackageRecipe& recipe) const {
-  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimRootFolder)) / name, fwtool::BuildPackage(recipe));
+  WriteToRoot(name, fwtool::BuildPackage(recipe));
 }
 
 void TestDevice::AddImageToCard(const std::string& name, const fwtool::ImageRecipe& recipe) const {
-  fwtool::WriteFile(std::filesystem::path(dir_.Join(platform::kSimStorageCardFolder)) / name,
-                    fwtool::BuildImage(recipe));
+  WriteToCard(name, fwtool::BuildImage(recipe));
+}
+
+void TestDevice::WriteToCard(const std::string& name, const fwtool::FileImage& file) const {
+  fwtool::WriteFile(fs::path(CardFolder()) / name, file);
+}
+
+void TestDevice::WriteToRoot(const std::string& name, const fwtool::FileImage& file) const {
+  fwtool::WriteFile(fs::path(RootFolder()) / name, file);
 }
 
 void TestDevice::AddPackagesFailingTheCombination() const {
@@ -88,6 +142,9 @@ void TestDevice::AddPackagesFailingTheCombination() const {
   AddPackageToCard("a.pfu", noEboot);
 }
 
-std::string TestDevice::PowerLog() const { return dir_.Read(platform::kSimPowerLogFile); }
+std::string TestDevice::PowerLog() const {
+  const std::vector<std::uint8_t> bytes = ReadBytes(Join(platform::kSimPowerLogFile));
+  return std::string(bytes.begin(), bytes.end());
+}
 
 }  // namespace updater_testing

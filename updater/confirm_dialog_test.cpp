@@ -35,7 +35,7 @@ std::size_t LineCount(const std::u16string& text) {
 // A dialog on a simulated device in a temporary folder; message boxes answer from a queue (No when empty).
 struct DialogRig {
   DialogRig()
-      : files(device.Files()),
+      : files(device.CardFolder(), device.RootFolder()),
         window([this](std::u16string_view text, std::u16string_view caption, MessageBoxButtons buttons) {
           shown.push_back(ShownBox{std::u16string(text), std::u16string(caption), buttons});
           const int answer = answers.empty() ? kIdNo : answers.front();

@@ -22,8 +22,8 @@ PlatformSharedArgs* DeviceAccess::BspArgs_Init() {
 }
 
 void DeviceAccess::ReadCurrentImageInfo(ImageInfoBlock& currentImageInfo) {
-  const platform::DeviceHandle handle = services_.CreateDeviceFile(kMis1DeviceName, platform::kGenericReadWrite,
-                                                                   platform::kShareReadWrite, platform::kOpenExisting);
+  const platform::DeviceHandle handle = services_.CreateDeviceFile(
+      platform::kMis1DeviceName, platform::kGenericReadWrite, platform::kShareReadWrite, platform::kOpenExisting);
   if (handle == platform::kInvalidDeviceHandle || handle == platform::kNullDeviceHandle) {
     debug_.Write(WideFormat(u"[FirmLoader] |%d| CreateFile('MIS1:') Failed!(errno=%d)\r\n",
                             {std::int32_t{__LINE__}, services_.GetLastError()}));

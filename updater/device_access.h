@@ -11,9 +11,6 @@
 
 namespace firmloader {
 
-// The system-information driver's name.
-inline constexpr std::u16string_view kMis1DeviceName = u"MIS1:";
-
 // The device services with the one module-level item of this layer: the
 // cached pointer to the mapped region, null until a mapping succeeded and
 // never unmapped.

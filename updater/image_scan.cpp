@@ -1,5 +1,6 @@
 #include "updater/image_scan.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,7 @@ std::u16string_view RefusedPackageName(std::string_view name) {
   return {};
 }
 
-void Report(FirmLoaderContext& ctx, std::u16string_view path, int kind, std::uint8_t result) {
+void Report(FirmLoaderContext& ctx, std::u16string_view path, ImageKind kind, std::uint8_t result) {
   if (ctx.observer != nullptr)
     ctx.observer->OnCandidate(ScanCandidate{std::u16string(path), kind, result, result == CHK_OK});
 }
@@ -38,7 +39,7 @@ std::u16string DevicePath(std::u16string_view folder, std::u16string_view name) 
 // wide characters (NUL included) are skipped, never cut short and opened.
 template <typename Check>
 int CountAccepted(FirmLoaderContext& ctx, platform::DeviceFileSearch& search, std::u16string_view folder,
-                  std::size_t pathLength, int kind, WideText260& destination, Check check) {
+                  std::size_t pathLength, ImageKind kind, WideText260& destination, Check check) {
   int count = 0;
   do {
     const std::u16string& name = search.Name();
@@ -57,7 +58,11 @@ int CountAccepted(FirmLoaderContext& ctx, platform::DeviceFileSearch& search, st
   return count;
 }
 
-bool IsGateRevision(std::u16string_view text) { return text == u"10" || text == u"11"; }
+// True when text (a converted revision) is one of AcceptedRevisions.
+bool IsGateRevision(std::u16string_view text) {
+  return std::any_of(AcceptedRevisions.begin(), AcceptedRevisions.end(),
+                     [&](std::string_view revision) { return VersionText(revision) == text; });
+}
 
 }  // namespace
 
@@ -90,7 +95,7 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
     wanted = WideFormat(u"%S", {name});
   } else {
     DebugLine(log, u"[FirmLoader] Find PFU Image(wo/ QUIET)\r\n");
-    wanted = kImagePatterns[kPackageKind];
+    wanted = PatternOfKind(ImageKind::package);
   }
 
   // Start the search: the card first, then the root.
@@ -124,7 +129,7 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
 
   // Validate every match; only CHK_OK counts.
   const int count =
-      CountAccepted(ctx, *search, onCard ? kStorageCardFolder : kRootFolder, kPackagePathLength, kPackageKind,
+      CountAccepted(ctx, *search, onCard ? kStorageCardFolder : kRootFolder, kPackagePathLength, ImageKind::package,
                     destination, [&](std::u16string_view path) {
                       return CheckPFUImageFile(ctx, path, newSbootInfo, newEbootInfo, newNkInfo, presence);
                     });
@@ -134,10 +139,10 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
   return count;
 }
 
-int FindImageFile(FirmLoaderContext& ctx, int kind, WideText260& destination, ImageInfoBlock* newInfo,
+int FindImageFile(FirmLoaderContext& ctx, ImageKind kind, WideText260& destination, ImageInfoBlock* newInfo,
                   const ImageInfoBlock* currentInfo) {
   platform::DebugOutput& log = ctx.debug;
-  const std::u16string_view pattern = kImagePatterns.at(static_cast<std::size_t>(kind));
+  const std::u16string_view pattern = PatternOfKind(kind);
   const std::u16string searchPath = DevicePath(kStorageCardFolder, pattern);
   DebugLine(log, u"[FirmLoader] FindImageFile: %s\r\n", {searchPath});
 
@@ -167,7 +172,7 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
   platform::DebugOutput& log = ctx.debug;
   const bool quiet = (state.OptionFlags & OPTION_QUIET) != 0;
 
-  // 1-3: clear the found names, search packages.
+  // Clear the found names, search packages.
   state.SbootFile.fill(0);
   state.EbootFile.fill(0);
   state.NkFile.fill(0);
@@ -178,7 +183,7 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
 
   bool sbootFound = false, ebootFound = false, nkFound = false;
   if (n > 0) {
-    // 4: revision gate over the blocks the package validations left.
+    // The revision gate over the blocks the package validations left.
     const std::u16string sb = VersionText(state.NewSbootInfo.hwRevision());
     if (sb.empty()) return ERR_FILE_NOTFOUND;
     const std::u16string eb = VersionText(state.NewEbootInfo.hwRevision());
@@ -188,7 +193,7 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
     DebugLine(log, u"[FirmLoader] ScanImage02 : SB[%s], EB[%s], NK[%s]\r\n", {sb, eb, nk});
     if (!IsGateRevision(sb) || !IsGateRevision(eb) || !IsGateRevision(nk)) return ERR_FILE_NOTFOUND;
 
-    // 5: one package or several.
+    // One package or several.
     DebugLine(log, u"[FirmLoader] Found PFU Image!\r\n");
     if (n > 1) {
       SetWideText(state.ErrorText, u"Error: Multiple 'TZ480' image files are not allowed!");
@@ -201,20 +206,20 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
     DebugLine(log, u"[FirmLoader] ScanImage: SBOOT=%d, EBOOT=%d, NK=%d\r\n",
               {static_cast<int>(sbootFound), static_cast<int>(ebootFound), static_cast<int>(nkFound)});
   } else if (quiet) {
-    // 6
+    // Quiet mode searches packages only.
     return ERR_FILE_NOTFOUND;
   } else {
-    // 7: separate images on the card, each kind with its fallback name (the next pattern),
+    // Separate images on the card, each kind with its fallback name (the next pattern),
     // whose first match is kept, unvalidated, when no image of the kind counted.
     DebugLine(log, u"[FirmLoader] Could Not Find PFU Image! Normal Update Process!\r\n");
-    auto findKind = [&](int kind, WideText260& file, ImageInfoBlock& newInfo) {
+    auto findKind = [&](ImageKind kind, ImageKind fallback, WideText260& file, ImageInfoBlock& newInfo) {
       const int count = FindImageFile(ctx, kind, file, &newInfo, &state.CurrentImageInfo);
-      if (count == 0) FindImageFile(ctx, kind + 1, file, nullptr, nullptr);
+      if (count == 0) FindImageFile(ctx, fallback, file, nullptr, nullptr);
       return count;
     };
-    const int s = findKind(IMAGE_TYPE_SBOOT, state.SbootFile, state.NewSbootInfo);
-    const int e = findKind(IMAGE_TYPE_EBOOT, state.EbootFile, state.NewEbootInfo);
-    const int k = findKind(IMAGE_TYPE_FLASHIMAGE, state.NkFile, state.NewNkInfo);
+    const int s = findKind(ImageKind::sboot, ImageKind::sbootNb0, state.SbootFile, state.NewSbootInfo);
+    const int e = findKind(ImageKind::eboot, ImageKind::ebootOut, state.EbootFile, state.NewEbootInfo);
+    const int k = findKind(ImageKind::flashImage, ImageKind::nkOut, state.NkFile, state.NewNkInfo);
     DebugLine(log, u"[FirmLoader] ScanImage: SBOOT=%d, EBOOT=%d, NK=%d\r\n", {s, e, k});
     if (s == 0 && e == 0 && k == 0) {
       DebugLine(log, u"[FirmLoader] |%d| Could Not Find Image!\r\n", {__LINE__});
@@ -234,7 +239,7 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
     nkFound = k == 1;
   }
 
-  // 8: the combination decision.
+  // The combination decision.
   return CombinationOutcome(sbootFound, ebootFound, nkFound);
 }
 

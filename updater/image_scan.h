@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fwimage/firmloader_state.h"
+#include "fwimage/format.h"
 #include "fwimage/image_info_block.h"
 #include "fwimage/wide_text.h"
 
@@ -19,12 +20,6 @@ enum ScanOutcome : int {
   ERR_FILE_COMBINATION = 3,
   ERR_FILE_NONAME = 4,
 };
-
-// Image-name patterns; the index is the image kind.
-inline constexpr std::array<std::u16string_view, 9> kImagePatterns = {u"SBOOT*.OUT", u"SBOOT.NB0", u"EBOOT*.OUT",
-                                                                      u"EBOOT.OUT",  u"IPL*.OUT",  u"IPL.NB0",
-                                                                      u"NK*.OUT",    u"NK.OUT",    u"TZ*.PFU"};
-inline constexpr int kPackageKind = 8;
 
 // Device folders searched.
 inline constexpr std::u16string_view kStorageCardFolder = u"\\Storage Card\\";
@@ -46,7 +41,7 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
 // Searches the card for the pattern of kind. Given newInfo and currentInfo, validates every
 // match with CheckImageFile, counts the CHK_OK ones and leaves the last counted name in
 // destination; given null, leaves the first match's name and returns 0.
-int FindImageFile(FirmLoaderContext& ctx, int kind, WideText260& destination, ImageInfoBlock* newInfo,
+int FindImageFile(FirmLoaderContext& ctx, ImageKind kind, WideText260& destination, ImageInfoBlock* newInfo,
                   const ImageInfoBlock* currentInfo);
 
 // The scan: package search, then (interactive, no counted package) SBOOT, EBOOT and NK images;

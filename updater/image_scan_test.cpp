@@ -309,7 +309,7 @@ TEST_F(ScanImageTest, TwoPackagesOnTheCard) {
                                    "[FirmLoader] Found PFU Image!\r\n", "[FirmLoader] |#| ERR_FILE_MULTICOPYES\r\n"));
   ASSERT_EQ(observer.candidates.size(), 2u);
   EXPECT_EQ(testing::U8(observer.candidates[1].path), "\\Storage Card\\TZ2.PFU");
-  EXPECT_EQ(observer.candidates[1].kind, kPackageKind);
+  EXPECT_EQ(observer.candidates[1].kind, ImageKind::package);
   EXPECT_TRUE(observer.candidates[1].counted);
 }
 

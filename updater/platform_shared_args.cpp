@@ -1,17 +1,17 @@
 // Field access to the shared-arguments region.
 #include "updater/platform_shared_args.h"
 
+#include "common/le_bytes.h"
+
 namespace firmloader {
 
 std::uint32_t PlatformSharedArgs::ReadU32(std::size_t offset) const {
-  const auto field = bytes_.subspan(offset, 4);
-  return static_cast<std::uint32_t>(field[0]) | static_cast<std::uint32_t>(field[1]) << 8 |
-         static_cast<std::uint32_t>(field[2]) << 16 | static_cast<std::uint32_t>(field[3]) << 24;
+  // Every offset passed is a field of the layout, inside the region.
+  return common::ReadLe32(bytes_, offset).value_or(0);
 }
 
 void PlatformSharedArgs::WriteU32(std::size_t offset, std::uint32_t value) const {
-  const auto field = bytes_.subspan(offset, 4);
-  for (std::size_t i = 0; i < 4; ++i) field[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  (void)common::WriteLe32(bytes_, offset, value);
 }
 
 std::uint32_t PlatformSharedArgs::NewLcdPanel() const { return ReadU32(shared_args_layout::kNewLcdPanel); }

@@ -13,8 +13,8 @@
 namespace firmloader {
 
 // Physical address and length of the region.
-inline constexpr std::uint64_t PLAT_SHARE_ARGS_PA_START = 0x80100000u;
-inline constexpr std::size_t kPlatformSharedArgsSize = 1776;  // 0x6F0
+inline constexpr std::uint64_t PLAT_SHARE_ARGS_PA_START = platform::kSharedArgsPhysicalAddress;
+inline constexpr std::size_t kPlatformSharedArgsSize = platform::kSharedArgsSize;
 
 // Byte layout, in the order of the region. Only the three named fields are
 // FirmLoader's; every other byte belongs to the boot loader and the OS and is

@@ -22,11 +22,20 @@ class RecordingDebugOutput : public DebugOutput {
   std::vector<std::u16string> lines;
 };
 
-// Writes each line as UTF-8 to the process's standard error stream (the Linux front end).
+// Writes each line as UTF-8 to the process's standard error stream (the Linux front end);
+// on a terminal (escapeControls) with its control bytes escaped.
 class StderrDebugOutput : public DebugOutput {
  public:
+  explicit StderrDebugOutput(bool escapeControls = false) : escapeControls_(escapeControls) {}
   void Write(std::u16string_view line) override;
+
+ private:
+  bool escapeControls_;
 };
+
+// text with every control byte but carriage return and line feed (0x00-0x1F, 0x7F) written as
+// "\xNN", so that a name from a file cannot steer the terminal that shows it.
+std::string EscapeControlBytes(std::string_view text);
 
 #ifdef _WIN32
 // Hands each line to OutputDebugStringW.

@@ -56,10 +56,4 @@ class DeviceFileSystem {
   virtual std::uint32_t LastError() const = 0;
 };
 
-// True when name matches pattern under the device's rules ('*', '?', ASCII case-insensitive).
-bool DeviceNameMatches(std::u16string_view pattern, std::u16string_view name);
-
-// True when a and b are the same name under the device's rules (ASCII case-insensitive).
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b);
-
 }  // namespace platform

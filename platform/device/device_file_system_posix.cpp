@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/device/debug_output.h"
+#include "platform/device/device_name_match.h"
 #include "platform/device/device_path.h"
 
 namespace platform {
@@ -84,7 +85,8 @@ std::unique_ptr<DeviceFile> PosixDeviceFileSystem::Open(std::u16string_view devi
     lastError_ = EINVAL;
     return nullptr;
   }
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe is refused by the type test below instead of waiting for a writer.
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     lastError_ = static_cast<std::uint32_t>(errno);
     return nullptr;

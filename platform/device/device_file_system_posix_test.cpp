@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/device/device_file_system_contract_test.h"
+#include "platform/device/device_name_match.h"
 
 namespace platform {
 namespace {

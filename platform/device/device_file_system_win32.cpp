@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/device/device_name_match.h"
 #include "platform/device/device_path.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/device/device_file_system.h"
+#include "platform/device/device_name_match.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,6 @@
 // Device paths taken apart, and searches over collected matches.
 #include "platform/device/device_path.h"
+#include "platform/device/device_name_match.h"
 
 #include <algorithm>
 

@@ -22,6 +22,9 @@ inline constexpr std::uint32_t kGenericReadWrite = 0xC0000000u;
 inline constexpr std::uint32_t kShareReadWrite = 3u;
 inline constexpr std::uint32_t kOpenExisting = 3u;
 
+// The system-information driver's name.
+inline constexpr std::u16string_view kMis1DeviceName = u"MIS1:";
+
 // The device requests FirmLoader issues.
 inline constexpr std::uint32_t kIoctlMisSysinfoRequest = 0xFFFF20B0u;
 // Device type 0x101, function 4012, buffered, any access.

@@ -2,11 +2,16 @@
 // scan reads. The region itself (and its mapping) belongs to the updater.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 namespace platform {
+
+// Where the shared-arguments region lies in physical memory, and its length.
+inline constexpr std::uint64_t kSharedArgsPhysicalAddress = 0x80100000u;
+inline constexpr std::size_t kSharedArgsSize = 1776;  // 0x6F0
 
 // What the validations and the package search read from PlatformSharedArgs.
 class SharedArgsView {

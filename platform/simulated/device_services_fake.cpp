@@ -1,23 +1,16 @@
 // Recording device services for unit tests.
 #include "platform/simulated/device_services_fake.h"
 
+#include "platform/simulated/device_services_simulated_text.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace platform {
 namespace {
 
-std::string Narrow(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  return out;
-}
-
-std::string Hex8(std::uint32_t value) {
-  char text[16];
-  (void)std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-  return text;
-}
+using simulated::Hex32;
+using simulated::NarrowText;
 
 }  // namespace
 
@@ -36,9 +29,9 @@ void* FakeDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint3
 DeviceHandle FakeDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t access,
                                                   std::uint32_t shareMode, std::uint32_t creation) {
   std::string text = "CreateFile ";
-  text += Narrow(name);
+  text += NarrowText(name);
   text += ' ';
-  text += Hex8(access);
+  text += Hex32(access);
   text += ' ';
   text += std::to_string(shareMode);
   text += ' ';
@@ -51,7 +44,7 @@ DeviceHandle FakeDeviceServices::CreateDeviceFile(std::u16string_view name, std:
 bool FakeDeviceServices::DeviceIoControl(DeviceHandle /*handle*/, std::uint32_t code, const void* /*in*/,
                                          std::uint32_t inSize, void* out, std::uint32_t outSize) {
   std::string text = "DeviceIoControl ";
-  text += Hex8(code);
+  text += Hex32(code);
   text += " in=";
   text += std::to_string(inSize);
   text += " out=";
@@ -70,7 +63,7 @@ void FakeDeviceServices::CloseHandle(DeviceHandle /*handle*/) { calls.emplace_ba
 bool FakeDeviceServices::KernelIoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* /*out*/,
                                          std::uint32_t outSize) {
   std::string text = "KernelIoControl ";
-  text += Hex8(code);
+  text += Hex32(code);
   text += " in=";
   text += std::to_string(inSize);
   if (in != nullptr && inSize == 4) {
@@ -88,11 +81,11 @@ bool FakeDeviceServices::KernelIoControl(std::uint32_t code, const void* in, std
 std::uint32_t FakeDeviceServices::SetSystemPowerState(std::u16string_view stateName, std::uint32_t stateFlags,
                                                       std::uint32_t options) {
   std::string text = "SetSystemPowerState ";
-  text += Narrow(stateName);
+  text += NarrowText(stateName);
   text += ' ';
-  text += Hex8(stateFlags);
+  text += Hex32(stateFlags);
   text += ' ';
-  text += Hex8(options);
+  text += Hex32(options);
   calls.push_back(text);
   return 0;
 }

@@ -1,15 +1,12 @@
-// Simulated device services on POSIX: the region is a MAP_SHARED mapping of
-// shared_args.bin, "MIS1:" reads mis1.bin, reboot requests go to power.log.
+// The simulated device's files on POSIX: opened without following a symbolic
+// link and without blocking, used only when they are regular files.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "platform/simulated/device_services_simulated.h"
 #include "platform/simulated/device_services_simulated_text.h"
@@ -17,127 +14,131 @@
 namespace platform {
 namespace {
 
-using simulated::kErrorGenFailure;
-using simulated::kErrorInvalidHandle;
-using simulated::kErrorInvalidParameter;
-using simulated::kErrorNotSupported;
+// Closes a descriptor at the end of a scope.
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::string ErrnoText(int error) {
+  if (error == ELOOP) return "a symbolic link, not the device's own file";
+  return std::strerror(error);
+}
 
 }  // namespace
 
 struct SimulatedDeviceServices::Impl {
-  Impl(const std::string& folder, std::uint32_t& lastError) : folder(folder), lastError(lastError) {}
-
   std::string folder;
-  std::uint32_t& lastError;  // the services' last error
-  struct Mapping {
-    void* address;
-    std::size_t size;
-  };
-  std::vector<Mapping> mappings;
-  std::map<DeviceHandle, int> handles;  // open "MIS1:" handles and their descriptors
-  DeviceHandle nextHandle = 0x100;
 
-  // Opens name in the device folder (a file O_CREAT makes gets mode 0644); -1, with the last error, when it cannot.
-  int Open(const char* name, int flags) {
-    const int fd = ::open((folder + "/" + name).c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0) lastError = static_cast<std::uint32_t>(errno);
+  // Opens name in the device folder: never through a symbolic link, never blocking (a pipe
+  // without a partner would wait for ever), and only when it is a regular file. -1, with
+  // error and why set, otherwise.
+  int OpenRegular(const char* name, int flags, int& error, std::string& why) const {
+    const int fd = ::open((folder + "/" + name).c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) {
+      error = errno;
+      why = ErrnoText(error);
+      return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      error = EINVAL;
+      why = "not a regular file";
+      ::close(fd);
+      return -1;
+    }
+    // Reads and writes of a regular file do not block; clear the flag all the same.
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
   }
 };
 
-SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder)
-    : impl_(std::make_unique<Impl>(folder, lastError_)) {}
-
-SimulatedDeviceServices::~SimulatedDeviceServices() {
-  for (const auto& m : impl_->mappings) ::munmap(m.address, m.size);
-  for (const auto& [handle, fd] : impl_->handles) ::close(fd);
+SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder, bool dryRun)
+    : dryRun_(dryRun), impl_(std::make_unique<Impl>()) {
+  impl_->folder = folder;
 }
 
-void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool /*cacheEnable*/) {
-  if (physicalAddress != kSimSharedArgsPhysicalAddress || size == 0) {
-    lastError_ = kErrorInvalidParameter;
-    return nullptr;
+// The end of the run: the region goes back to its file.
+SimulatedDeviceServices::~SimulatedDeviceServices() { WriteBackRegion(); }
+
+bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                                             std::uint64_t& found, std::string& why) {
+  int error = 0;
+  const int fd = impl_->OpenRegular(name, O_RDONLY, error, why);
+  if (fd < 0) {
+    lastError_ = static_cast<std::uint32_t>(error);
+    return false;
   }
-  const int fd = impl_->Open(kSimSharedArgsFile, O_RDWR);
-  if (fd < 0) return nullptr;
+  FdCloser closer(fd);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(size)) {
-    lastError_ = kErrorInvalidParameter;
-    ::close(fd);
-    return nullptr;
-  }
-  void* address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  const int savedErrno = errno;
-  ::close(fd);  // the mapping keeps the file
-  if (address == MAP_FAILED) {
-    lastError_ = static_cast<std::uint32_t>(savedErrno);
-    return nullptr;
-  }
-  impl_->mappings.push_back({address, size});
-  return address;
-}
-
-DeviceHandle SimulatedDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t /*access*/,
-                                                       std::uint32_t /*shareMode*/, std::uint32_t /*creation*/) {
-  if (!simulated::IsMis1DeviceName(name)) {
-    lastError_ = ENOENT;
-    return kInvalidDeviceHandle;
-  }
-  const int fd = impl_->Open(kSimMis1File, O_RDONLY);
-  if (fd < 0) return kInvalidDeviceHandle;
-  const DeviceHandle handle = impl_->nextHandle++;
-  impl_->handles.emplace(handle, fd);
-  return handle;
-}
-
-bool SimulatedDeviceServices::DeviceIoControl(DeviceHandle handle, std::uint32_t code, const void* /*in*/,
-                                              std::uint32_t /*inSize*/, void* out, std::uint32_t outSize) {
-  const auto it = impl_->handles.find(handle);
-  if (it == impl_->handles.end()) {
-    lastError_ = kErrorInvalidHandle;
+  if (::fstat(fd, &st) != 0) {
+    lastError_ = static_cast<std::uint32_t>(errno);
+    why = ErrnoText(errno);
     return false;
   }
-  if (code != kIoctlMisSysinfoRequest) {
-    lastError_ = kErrorNotSupported;
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(it->second, &st) != 0 || st.st_size != static_cast<off_t>(outSize) || out == nullptr) {
-    lastError_ = kErrorInvalidParameter;
-    return false;
-  }
-  // Read the whole answer first, so a failed request leaves the caller's buffer alone.
-  std::vector<unsigned char> answer(outSize);
+  found = static_cast<std::uint64_t>(st.st_size);
+  bytes.clear();
+  if (found > limit) return true;
+  bytes.resize(static_cast<std::size_t>(found));
   std::size_t done = 0;
-  while (done < answer.size()) {
-    const ssize_t n = ::pread(it->second, answer.data() + done, answer.size() - done, static_cast<off_t>(done));
+  while (done < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      lastError_ = n < 0 ? static_cast<std::uint32_t>(errno) : kErrorGenFailure;
+      lastError_ = n < 0 ? static_cast<std::uint32_t>(errno) : simulated::kErrorGenFailure;
+      why = n < 0 ? ErrnoText(errno) : "shorter than its length";
       return false;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (!answer.empty()) std::memcpy(out, answer.data(), answer.size());
   return true;
 }
 
-void SimulatedDeviceServices::CloseHandle(DeviceHandle handle) {
-  const auto it = impl_->handles.find(handle);
-  if (it == impl_->handles.end()) return;
-  ::close(it->second);
-  impl_->handles.erase(it);
+bool SimulatedDeviceServices::RewriteDeviceFile(const char* name, const std::vector<std::uint8_t>& bytes,
+                                                std::string& why) {
+  int error = 0;
+  const int fd = impl_->OpenRegular(name, O_WRONLY, error, why);
+  if (fd < 0) {
+    lastError_ = static_cast<std::uint32_t>(error);
+    return false;
+  }
+  FdCloser closer(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != bytes.size()) {
+    lastError_ = simulated::kErrorGenFailure;
+    why = "its size changed during the run (" + std::to_string(st.st_size) + " bytes)";
+    return false;
+  }
+  const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), 0);
+  if (n != static_cast<ssize_t>(bytes.size())) {
+    lastError_ = n < 0 ? static_cast<std::uint32_t>(errno) : simulated::kErrorGenFailure;
+    why = n < 0 ? ErrnoText(errno) : "written only in part";
+    return false;
+  }
+  return true;
 }
 
-bool SimulatedDeviceServices::AppendPowerLog(const std::string& line) {
-  const int fd = impl_->Open(kSimPowerLogFile, O_WRONLY | O_CREAT | O_APPEND);
-  if (fd < 0) return false;
+bool SimulatedDeviceServices::AppendPowerLogLine(const std::string& line, std::string& why) {
+  int error = 0;
+  const int fd = impl_->OpenRegular(kSimPowerLogFile, O_WRONLY | O_CREAT | O_APPEND, error, why);
+  if (fd < 0) {
+    lastError_ = static_cast<std::uint32_t>(error);
+    return false;
+  }
+  FdCloser closer(fd);
   const std::string text = line + "\n";
   const ssize_t written = ::write(fd, text.data(), text.size());
-  const int savedErrno = errno;
-  ::close(fd);
   if (written != static_cast<ssize_t>(text.size())) {
-    lastError_ = written < 0 ? static_cast<std::uint32_t>(savedErrno) : kErrorGenFailure;
+    lastError_ = written < 0 ? static_cast<std::uint32_t>(errno) : simulated::kErrorGenFailure;
+    why = written < 0 ? ErrnoText(errno) : "written only in part";
     return false;
   }
   return true;

@@ -1,21 +1,19 @@
 #include "platform/simulated/device_services_simulated_text.h"
 
-#include "platform/device/device_file_system.h"
+#include <span>
+
+#include "common/le_bytes.h"
+#include "platform/device/device_name_match.h"
 #include "platform/device/device_services.h"
 
 namespace platform::simulated {
-namespace {
 
-constexpr std::u16string_view kMis1DeviceName = u"MIS1:";
-
-// A printable 8-bit form of a state name (only ASCII is expected).
-std::string Narrow(std::u16string_view text) {
+std::string NarrowText(std::u16string_view text) {
   std::string out;
   for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
   return out;
 }
 
-// value as "0x" and eight upper-case hex digits.
 std::string Hex32(std::uint32_t value) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string text = "0x";
@@ -23,24 +21,20 @@ std::string Hex32(std::uint32_t value) {
   return text;
 }
 
-}  // namespace
-
 bool IsMis1DeviceName(std::u16string_view name) { return EqualsIgnoreAsciiCase(name, kMis1DeviceName); }
 
 std::string KernelIoControlLogLine(std::uint32_t code, const void* in, std::uint32_t inSize, bool& understood) {
   understood = code == kIoctlHalPreReboot && in != nullptr && inSize == 4;
   if (understood) {
     // The input is a 32-bit value in the device's (little-endian) byte order.
-    const auto* b = static_cast<const unsigned char*>(in);
-    const std::uint32_t value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    const std::uint32_t value = common::Le32(std::span<const std::uint8_t, 4>(static_cast<const std::uint8_t*>(in), 4));
     return "KernelIoControl IOCTL_HAL_PRE_REBOOT " + std::to_string(value);
   }
   return "KernelIoControl " + Hex32(code) + " " + std::to_string(inSize);
 }
 
 std::string PowerStateLogLine(std::u16string_view stateName, std::uint32_t stateFlags, std::uint32_t options) {
-  return "SetSystemPowerState " + Narrow(stateName) + " " + Hex32(stateFlags) + " " + Hex32(options);
+  return "SetSystemPowerState " + NarrowText(stateName) + " " + Hex32(stateFlags) + " " + Hex32(options);
 }
 
 }  // namespace platform::simulated

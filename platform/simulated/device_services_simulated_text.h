@@ -1,6 +1,7 @@
-// What the simulated device's services have in common on every host: the
-// driver name they answer, the lines they append to power.log, and the error
-// codes of failures that have no system error behind them.
+// What the simulated device's services and the recording fake have in common:
+// the driver name they answer, the lines they log for requests, the hex and
+// narrow-text forms of those lines, and the error codes of failures that have
+// no system error behind them.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,17 @@
 namespace platform::simulated {
 
 // Error codes of the platform for failures the simulated device reports itself.
+inline constexpr std::uint32_t kErrorFileNotFound = 2;
 inline constexpr std::uint32_t kErrorInvalidHandle = 6;
 inline constexpr std::uint32_t kErrorGenFailure = 31;
 inline constexpr std::uint32_t kErrorNotSupported = 50;
 inline constexpr std::uint32_t kErrorInvalidParameter = 87;
+
+// value as "0x" and eight upper-case hexadecimal digits.
+std::string Hex32(std::uint32_t value);
+
+// A printable 8-bit form of a wide text: ASCII kept, everything else '?'.
+std::string NarrowText(std::u16string_view text);
 
 // True when name is the system-information driver "MIS1:" (device names are case-insensitive).
 bool IsMis1DeviceName(std::u16string_view name);

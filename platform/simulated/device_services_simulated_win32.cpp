@@ -1,12 +1,10 @@
-// Simulated device services on desktop Windows, which has no shared-arguments
-// region, no "MIS1:" driver and no power manager to reboot a TZ480: the region
-// is a view of a file mapping of shared_args.bin, "MIS1:" reads mis1.bin,
-// reboot requests go to power.log (with "\n" line ends, so that the log reads
-// the same as on Linux).
+// The simulated device's files on desktop Windows, which has no shared-arguments
+// region, no "MIS1:" driver and no power manager to reboot a TZ480: the same
+// files as on Linux (power.log with "\n" line ends, so that it reads the same),
+// opened without following a reparse point and used only when they are
+// regular disk files.
 #include <windows.h>
 
-#include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,11 +14,6 @@
 
 namespace platform {
 namespace {
-
-using simulated::kErrorGenFailure;
-using simulated::kErrorInvalidHandle;
-using simulated::kErrorInvalidParameter;
-using simulated::kErrorNotSupported;
 
 // Closes a file handle at the end of a scope.
 class HandleCloser {
@@ -39,48 +32,46 @@ class HandleCloser {
 // The error code of the system call that just failed.
 std::uint32_t SystemError() { return static_cast<std::uint32_t>(::GetLastError()); }
 
-// The length of an open file; false when it cannot be taken.
-bool FileLength(HANDLE file, std::uint64_t& length) {
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file, &size)) return false;
-  length = static_cast<std::uint64_t>(size.QuadPart);
-  return true;
-}
+std::string ErrorText(std::uint32_t error) { return "system error " + std::to_string(error); }
 
 }  // namespace
 
 struct SimulatedDeviceServices::Impl {
-  explicit Impl(std::uint32_t& lastError) : lastError(lastError) {}
-
   std::wstring folder;  // the device folder, ending in '\'
   bool folderValid = false;
-  std::uint32_t& lastError;  // the services' last error
-  struct Mapping {
-    HANDLE section;
-    void* view;
-  };
-  std::vector<Mapping> mappings;
-  std::map<DeviceHandle, HANDLE> handles;  // open "MIS1:" handles and their files
-  DeviceHandle nextHandle = 0x100;
 
-  // CreateFileW on name in the device folder; INVALID_HANDLE_VALUE, with the last error, when
-  // it fails. A folder that could not be named opens nothing (last error 3).
-  HANDLE Open(const char* name, DWORD access, DWORD shareMode, DWORD creation) {
+  // CreateFileW on name in the device folder, not through a reparse point, kept only when it
+  // is a regular disk file; INVALID_HANDLE_VALUE, with error and why, otherwise. A folder
+  // that could not be named opens nothing (error 3).
+  HANDLE OpenRegular(const char* name, DWORD access, DWORD creation, std::uint32_t& error, std::string& why) const {
     if (!folderValid) {
-      lastError = ERROR_PATH_NOT_FOUND;
+      error = ERROR_PATH_NOT_FOUND;
+      why = ErrorText(error);
       return INVALID_HANDLE_VALUE;
     }
     std::wstring path = folder;
     for (const char* c = name; *c != '\0'; ++c) path.push_back(static_cast<wchar_t>(*c));
-    const HANDLE file =
-        ::CreateFileW(path.c_str(), access, shareMode, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) lastError = SystemError();
+    const HANDLE file = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, creation,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      error = SystemError();
+      why = ErrorText(error);
+      return INVALID_HANDLE_VALUE;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      ::CloseHandle(file);
+      error = ERROR_INVALID_PARAMETER;
+      why = "not a regular file";
+      return INVALID_HANDLE_VALUE;
+    }
     return file;
   }
 };
 
-SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder)
-    : impl_(std::make_unique<Impl>(lastError_)) {
+SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder, bool dryRun)
+    : dryRun_(dryRun), impl_(std::make_unique<Impl>()) {
   // The folder comes as UTF-8; the file calls take wide paths.
   std::u16string wide;
   impl_->folderValid = !folder.empty() && FromUtf8(folder, wide);
@@ -90,110 +81,73 @@ SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder)
   }
 }
 
-SimulatedDeviceServices::~SimulatedDeviceServices() {
-  for (const auto& m : impl_->mappings) {
-    ::UnmapViewOfFile(m.view);
-    ::CloseHandle(m.section);
-  }
-  for (const auto& [handle, file] : impl_->handles) ::CloseHandle(file);
-}
+// The end of the run: the region goes back to its file.
+SimulatedDeviceServices::~SimulatedDeviceServices() { WriteBackRegion(); }
 
-void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool /*cacheEnable*/) {
-  if (physicalAddress != kSimSharedArgsPhysicalAddress || size == 0) {
-    lastError_ = kErrorInvalidParameter;
-    return nullptr;
-  }
-  const HANDLE file =
-      impl_->Open(kSimSharedArgsFile, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  HandleCloser fileCloser(file);  // the section keeps the file
-  std::uint64_t length = 0;
-  if (!FileLength(file, length) || length != size) {
-    lastError_ = kErrorInvalidParameter;
-    return nullptr;
-  }
-  const HANDLE section = ::CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
-  if (section == nullptr) {
+bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                                             std::uint64_t& found, std::string& why) {
+  const HANDLE file = impl_->OpenRegular(name, GENERIC_READ, OPEN_EXISTING, lastError_, why);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  HandleCloser closer(file);
+  LARGE_INTEGER length{};
+  if (!::GetFileSizeEx(file, &length)) {
     lastError_ = SystemError();
-    return nullptr;
-  }
-  void* view = ::MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, size);
-  if (view == nullptr) {
-    lastError_ = SystemError();
-    ::CloseHandle(section);
-    return nullptr;
-  }
-  impl_->mappings.push_back({section, view});
-  return view;
-}
-
-DeviceHandle SimulatedDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t /*access*/,
-                                                       std::uint32_t /*shareMode*/, std::uint32_t /*creation*/) {
-  if (!simulated::IsMis1DeviceName(name)) {
-    lastError_ = ERROR_FILE_NOT_FOUND;
-    return kInvalidDeviceHandle;
-  }
-  const HANDLE file = impl_->Open(kSimMis1File, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-  if (file == INVALID_HANDLE_VALUE) return kInvalidDeviceHandle;
-  const DeviceHandle handle = impl_->nextHandle++;
-  impl_->handles.emplace(handle, file);
-  return handle;
-}
-
-bool SimulatedDeviceServices::DeviceIoControl(DeviceHandle handle, std::uint32_t code, const void* /*in*/,
-                                              std::uint32_t /*inSize*/, void* out, std::uint32_t outSize) {
-  const auto it = impl_->handles.find(handle);
-  if (it == impl_->handles.end()) {
-    lastError_ = kErrorInvalidHandle;
+    why = ErrorText(lastError_);
     return false;
   }
-  if (code != kIoctlMisSysinfoRequest) {
-    lastError_ = kErrorNotSupported;
-    return false;
-  }
-  std::uint64_t length = 0;
-  if (!FileLength(it->second, length) || length != outSize || out == nullptr) {
-    lastError_ = kErrorInvalidParameter;
-    return false;
-  }
-  // Read the whole answer first, so a failed request leaves the caller's buffer alone.
-  std::vector<unsigned char> answer(outSize);
-  if (::SetFilePointer(it->second, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-    lastError_ = SystemError();
-    return false;
-  }
+  found = static_cast<std::uint64_t>(length.QuadPart);
+  bytes.clear();
+  if (found > limit) return true;
+  bytes.resize(static_cast<std::size_t>(found));
   DWORD done = 0;
-  if (!::ReadFile(it->second, answer.data(), outSize, &done, nullptr)) {
+  if (!bytes.empty() && !::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr)) {
     lastError_ = SystemError();
+    why = ErrorText(lastError_);
     return false;
   }
-  if (done != outSize) {
-    lastError_ = kErrorGenFailure;
+  if (done != bytes.size()) {
+    lastError_ = simulated::kErrorGenFailure;
+    why = "shorter than its length";
     return false;
   }
-  std::copy(answer.begin(), answer.end(), static_cast<unsigned char*>(out));
   return true;
 }
 
-void SimulatedDeviceServices::CloseHandle(DeviceHandle handle) {
-  const auto it = impl_->handles.find(handle);
-  if (it == impl_->handles.end()) return;
-  ::CloseHandle(it->second);
-  impl_->handles.erase(it);
+bool SimulatedDeviceServices::RewriteDeviceFile(const char* name, const std::vector<std::uint8_t>& bytes,
+                                                std::string& why) {
+  const HANDLE file = impl_->OpenRegular(name, GENERIC_WRITE, OPEN_EXISTING, lastError_, why);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  HandleCloser closer(file);
+  LARGE_INTEGER length{};
+  if (!::GetFileSizeEx(file, &length) || static_cast<std::uint64_t>(length.QuadPart) != bytes.size()) {
+    lastError_ = simulated::kErrorGenFailure;
+    why = "its size changed during the run";
+    return false;
+  }
+  DWORD written = 0;
+  if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size()) {
+    lastError_ = SystemError();
+    why = ErrorText(lastError_);
+    return false;
+  }
+  return true;
 }
 
-bool SimulatedDeviceServices::AppendPowerLog(const std::string& line) {
-  const HANDLE log = impl_->Open(kSimPowerLogFile, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
+bool SimulatedDeviceServices::AppendPowerLogLine(const std::string& line, std::string& why) {
+  const HANDLE log = impl_->OpenRegular(kSimPowerLogFile, FILE_APPEND_DATA, OPEN_ALWAYS, lastError_, why);
   if (log == INVALID_HANDLE_VALUE) return false;
   HandleCloser closer(log);
   const std::string text = line + "\n";
   DWORD written = 0;
   if (!::WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
     lastError_ = SystemError();
+    why = ErrorText(lastError_);
     return false;
   }
   if (written != text.size()) {
-    lastError_ = kErrorGenFailure;
+    lastError_ = simulated::kErrorGenFailure;
+    why = "written only in part";
     return false;
   }
   return true;

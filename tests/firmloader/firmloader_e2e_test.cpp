@@ -19,10 +19,6 @@ using updater_testing::FullPackage;
 using updater_testing::TestDevice;
 namespace layout = firmloader::shared_args_layout;
 
-constexpr const char* kRebootLog =
-    "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n"
-    "SetSystemPowerState reboot 0x00800000 0x00001000\n";
-
 e2e::ProcessResult Firmloader(const TestDevice& device, const std::string& commandLine, const std::string& input = "",
                               bool json = false) {
   std::vector<std::string> args = {"--device", device.path(), "--cmdline", commandLine};
@@ -30,31 +26,30 @@ e2e::ProcessResult Firmloader(const TestDevice& device, const std::string& comma
   return e2e::RunProcess(FIRMLOADER_PROGRAM, args, input);
 }
 
+// Bytes as lower-case hexadecimal digits, as the report writes them.
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  std::string text;
+  for (const std::uint8_t b : bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0xF];
+  }
+  return text;
+}
+
 // The debug output with the source line numbers of "|%d|" replaced by "#".
 std::string Masked(const std::string& debug) { return std::regex_replace(debug, std::regex(R"(\|[0-9]+\|)"), "|#|"); }
 
-// The running firmware the tests' devices report: 10.03.A1 of 2 Jan 2012.
-fwtool::BlockFields RunningFirmware() {
-  fwtool::BlockFields f;
-  f.hwRevision = "10";
-  f.osMinor = f.ebootMinor = f.sbootMinor = "03";
-  f.osSuffix = f.ebootSuffix = f.sbootSuffix = "A1";
-  f.osYear = f.ebootYear = f.sbootYear = 2012;
-  f.osMonth = f.ebootMonth = f.sbootMonth = 1;
-  f.osDay = f.ebootDay = f.sbootDay = 2;
-  return f;
-}
-
 TEST(FirmloaderQuiet, UpdateLeavesTheRequestRebootsAndLogsTheMainPath) {
   TestDevice device;
-  device.WriteMis1(RunningFirmware());
+  device.WriteMis1();
   device.AddPackageToCard("TZ480.PFU");
   const auto before = device.SharedArgs();
 
   const e2e::ProcessResult r = Firmloader(device, "-q TZ480.PFU");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");  // no message box
-  EXPECT_EQ(device.PowerLog(), kRebootLog);
+  EXPECT_EQ(device.PowerLog(), updater_testing::kRebootPowerLog);
 
   auto expected = before;
   std::fill_n(expected.begin() + layout::kPfuFileName, layout::kPfuFileNameSize, 0);
@@ -98,7 +93,7 @@ TEST(FirmloaderQuiet, EachProblemIsShownInOneMessageBox) {
     for (const auto& package : c.cardPackages) device.AddPackageToCard(package);
     const auto before = device.SharedArgs();
     const e2e::ProcessResult r = Firmloader(device, c.commandLine);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 3);  // no update request
     EXPECT_EQ(r.out, "\n[ Message box: FirmLoader(v.1.8.0) ]\n" + c.message + "  [ OK ]\n> ok (acknowledged)\n");
     EXPECT_EQ(device.PowerLog(), "");
     const auto after = device.SharedArgs();
@@ -111,22 +106,29 @@ TEST(FirmloaderQuiet, CombinationMessageSpansTwoLines) {
   device.AddPackagesFailingTheCombination();
 
   const e2e::ProcessResult r = Firmloader(device, "-q a.pfu", "", /*json=*/true);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_THAT(r.out, HasSubstr(R"("scanOutcome":3,)"));
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_THAT(r.out, HasSubstr(R"("scanOutcome":3,"scanOutcomeName":"ERR_FILE_COMBINATION",)"));
   EXPECT_THAT(r.out, HasSubstr(R"("text":"Image combination failed!\nPlease Consult User Guide.")"));
-  EXPECT_THAT(r.out, HasSubstr(R"("candidates":[{"path":"\\Storage Card\\A.PFU","kind":8,"result":4,"counted":false},)"
-                               R"({"path":"\\Storage Card\\a.pfu","kind":8,"result":0,"counted":true}])"));
+  EXPECT_THAT(r.out,
+              HasSubstr(R"("candidates":[{"path":"\\Storage Card\\A.PFU","kind":8,"result":4,"counted":false,)"
+                        R"("kindName":"PACKAGE","resultBits":["CHK_FOREIGN"],"reason":"a part's information )"
+                        R"(block has not the magic text \"TZ_1277560600\" (MaginNumber of '\\Storage Card\\A.PFU' )"
+                        R"j(Is Mismatched!)"},)j"
+                        R"({"path":"\\Storage Card\\a.pfu","kind":8,"result":0,"counted":true,)"
+                        R"("kindName":"PACKAGE","resultBits":["CHK_OK"],"reason":null}])"));
+  EXPECT_THAT(r.out, HasSubstr(R"("reason":"combination rule: with an SBOOT part, EBOOT and NK are needed too; )"
+                               R"(found SBOOT=1, EBOOT=0, NK=1")"));
 }
 
 TEST(FirmloaderInteractive, OkNoOkYesRequestsTheReboot) {
   TestDevice device;
-  device.WriteMis1(RunningFirmware());
+  device.WriteMis1();
   device.AddPackageToCard("TZ480.PFU");
   const auto before = device.SharedArgs();
 
   const e2e::ProcessResult r = Firmloader(device, "", "ok\nno\nok\nyes\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(device.PowerLog(), kRebootLog);
+  EXPECT_EQ(device.PowerLog(), updater_testing::kRebootPowerLog);
   auto expected = before;
   std::fill_n(expected.begin() + layout::kPfuFileName, layout::kPfuFileNameSize, 0);
   EXPECT_EQ(device.SharedArgs(), expected);  // updateFlags untouched
@@ -135,7 +137,7 @@ TEST(FirmloaderInteractive, OkNoOkYesRequestsTheReboot) {
   EXPECT_THAT(r.out, HasSubstr("[OK] |"));
   EXPECT_THAT(r.out, HasSubstr("| Do you want to update to new image now?"));
   EXPECT_THAT(r.out, HasSubstr("|   OS: 11.05.C2 ( May 14 2014 )"));
-  EXPECT_THAT(r.out, HasSubstr("|   OS: 10.03.A1 ( Jan 02 2012 )"));
+  EXPECT_THAT(r.out, HasSubstr("|   OS: 11.04.B1 ( Nov 02 2013 )"));
   EXPECT_THAT(r.out, HasSubstr("> no\n(the dialog stays open)\n> ok\n"));
   EXPECT_THAT(r.out, HasSubstr("> yes\nDialog ended with result 1\n"));
 
@@ -149,9 +151,9 @@ TEST(FirmloaderInteractive, OkNoOkYesRequestsTheReboot) {
             "[FirmLoader] ScanImage02 : SB[11], EB[11], NK[11]\r\n"
             "[FirmLoader] Found PFU Image!\r\n"
             "[FirmLoader] ScanImage: SBOOT=1, EBOOT=1, NK=1\r\n"
-            "SBOOT: 10.03.A1 ( Jan 02 2012 )\r\n"
-            "EBOOT: 10.03.A1 ( Jan 02 2012 )\r\n"
-            "OS: 10.03.A1 ( Jan 02 2012 )\r\n"
+            "SBOOT: 11.04.B1 ( Nov 02 2013 )\r\n"
+            "EBOOT: 11.04.B1 ( Nov 02 2013 )\r\n"
+            "OS: 11.04.B1 ( Nov 02 2013 )\r\n"
             "SBOOT: 11.05.C2 ( May 14 2014 )\r\n"
             "EBOOT: 11.05.C2 ( May 14 2014 )\r\n"
             "OS: 11.05.C2 ( May 14 2014 )\r\n"
@@ -166,7 +168,7 @@ TEST(FirmloaderInteractive, CloseOrEndOfInputLeavesTheDeviceAlone) {
     TestDevice device;
     device.AddPackageToCard("TZ480.PFU");
     const e2e::ProcessResult r = Firmloader(device, "", input);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_THAT(r.out, HasSubstr("Dialog ended with result 0\n"));
     EXPECT_EQ(device.PowerLog(), "");
     EXPECT_THAT(r.err, HasSubstr("***      Exit  FirmLoader      ***\r\n"));
@@ -207,7 +209,7 @@ TEST(FirmloaderInteractive, StatusLineShowsThePanelAndMultipleCopyMessages) {
     TestDevice device;
     c.prepare(device);
     const e2e::ProcessResult r = Firmloader(device, "", "ok\nclose\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_THAT(r.out, HasSubstr(c.status));
     EXPECT_THAT(r.out, Not(HasSubstr("[OK]")));
     EXPECT_THAT(r.out, HasSubstr("Caption OK button: absent"));
@@ -220,7 +222,7 @@ TEST(FirmloaderInteractive, WithoutMis1TheCurrentBoxReadsNoInformation) {
   TestDevice device;  // no mis1.bin
   device.AddPackageToCard("TZ480.PFU");
   const e2e::ProcessResult r = Firmloader(device, "", "close\n", /*json=*/true);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 3);
   EXPECT_THAT(r.out,
               HasSubstr(R"("currentInfo":"SBOOT: No information\r\nEBOOT: No information\r\nOS: No information\r\n")"));
   EXPECT_THAT(Masked(r.err), HasSubstr("[FirmLoader] |#| CreateFile('MIS1:') Failed!(errno=2)\r\n"));
@@ -230,23 +232,34 @@ TEST(FirmloaderInteractive, WithoutMis1TheCurrentBoxReadsNoInformation) {
 TEST(FirmloaderJson, InteractiveReportHoldsEveryField) {
   TestDevice device;
   device.AddPackageToCard("TZ480.PFU");
+  const auto before = device.SharedArgs();
+  const std::vector<std::uint8_t> pfuBefore(before.begin() + layout::kPfuFileName,
+                                            before.begin() + layout::kPfuFileName + layout::kPfuFileNameSize);
   const e2e::ProcessResult r = Firmloader(device, "", "ok\nyes\n", /*json=*/true);
   EXPECT_EQ(r.exitCode, 0);
   const std::string q =
       "Firmware upgrade requires a factory reset. All installed applications and customized settings will be lost. "
       "Do you want to continue?";
   // clang-format off
-  EXPECT_EQ(r.out,
-            R"j({"mode":"interactive","scanOutcome":0,"errorText":"","title":"FirmLoader(v.1.8.0)",)j"
+  EXPECT_EQ(r.out.substr(0, r.out.find(R"j(,"log":)j")),
+            R"j({"mode":"interactive","scanOutcome":0,"scanOutcomeName":"ERR_NONE","errorText":"","title":"FirmLoader(v.1.8.0)",)j"
             R"j("messageBoxes":[{"caption":"FirmLoader(v.1.8.0)","text":")j" + q + R"j(","buttons":"YESNO","answer":"yes"}],)j"
             R"j("dialog":{"status":"Do you want to update to new image now?",)j"
             R"j("newInfo":"SBOOT: 11.05.C2 ( May 14 2014 )\r\nEBOOT: 11.05.C2 ( May 14 2014 )\r\nOS: 11.05.C2 ( May 14 2014 )\r\n",)j"
             R"j("currentInfo":"SBOOT: No information\r\nEBOOT: No information\r\nOS: No information\r\n",)j"
             R"j("captionOk":true,"result":1},)j"
-            R"j("candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":0,"counted":true}],)j"
-            R"j("rebootRequested":true})j"
-            "\n");
+            R"j("candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":0,"counted":true,)j"
+            R"j("kindName":"PACKAGE","resultBits":["CHK_OK"],"reason":null}],)j"
+            R"j("rebootRequested":true,"rebootRecorded":true,"reason":null,"dryRun":false,)j"
+            R"j("regionChanges":[{"offset":1504,"old":")j" + Hex(pfuBefore) + R"j(","new":")j" + std::string(520, '0') + R"j("}],)j"
+            R"j("powerRequests":["KernelIoControl IOCTL_HAL_PRE_REBOOT 1","SetSystemPowerState reboot 0x00800000 0x00001000"])j");
   // clang-format on
+  // The log holds the debug lines in order, as the debug output shows them.
+  EXPECT_THAT(r.out,
+              HasSubstr(R"j(,"log":"**********************************\r\n****   Firm Loader  Utility  *****\r\n)j"));
+  EXPECT_THAT(r.out,
+              ::testing::EndsWith(R"j(***      Exit  FirmLoader      ***\r\n**********************************\r\n"})j"
+                                  "\n"));
 }
 
 TEST(FirmloaderJson, CandidatesTellWhyImagesWereRefused) {
@@ -258,11 +271,18 @@ TEST(FirmloaderJson, CandidatesTellWhyImagesWereRefused) {
   device.AddPackageToCard("TZ480.PFU", FullPackage(old));
   device.AddImageToCard("NK.OUT", updater_testing::Image(fwtool::ImageType::nk));
   const e2e::ProcessResult r = Firmloader(device, "", "", /*json=*/true);
-  EXPECT_THAT(r.out, HasSubstr(R"("scanOutcome":0,"errorText":"Device with new LCD, requires 10.07 or later",)"));
+  EXPECT_THAT(r.out, HasSubstr(R"("scanOutcome":0,"scanOutcomeName":"ERR_NONE",)"
+                               R"("errorText":"Device with new LCD, requires 10.07 or later",)"));
   EXPECT_THAT(r.out,
-              HasSubstr(R"("candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":32,"counted":false},)"
-                        R"({"path":"\\Storage Card\\NK.OUT","kind":6,"result":0,"counted":true}],)"));
-  EXPECT_THAT(r.out, HasSubstr(R"("rebootRequested":false})"));
+              HasSubstr(R"("candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":32,"counted":false,)"
+                        R"("kindName":"PACKAGE","resultBits":["CHK_NEWLCD"],"reason":"the device has the new display )"
+                        R"(panel (newLcdPanel 1) and the OS version 10.06.C2, 10.06.C2, 10.06.C2 does not satisfy its )"
+                        R"(rule: Device with new LCD, requires 10.07 or later"},)"
+                        R"({"path":"\\Storage Card\\NK.OUT","kind":6,"result":0,"counted":true,)"
+                        R"("kindName":"NK","resultBits":["CHK_OK"],"reason":null}],)"));
+  EXPECT_THAT(r.out,
+              HasSubstr(R"("rebootRequested":false,"rebootRecorded":false,)"
+                        R"j("reason":"the update was offered and not accepted (the dialog ended with result 0)",)j"));
 }
 
 TEST(FirmloaderRegion, UnmappableRegionEndsAtOnceWithAMessage) {
@@ -270,31 +290,41 @@ TEST(FirmloaderRegion, UnmappableRegionEndsAtOnceWithAMessage) {
   device.AddPackageToCard("TZ480.PFU");
   device.WriteSharedArgs(std::vector<std::uint8_t>(100, 0x11));
   const e2e::ProcessResult r = Firmloader(device, "-q TZ480.PFU", "", /*json=*/true);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 4);
   EXPECT_EQ(
-      r.out,
-      R"j({"mode":null,"scanOutcome":null,"errorText":"","title":"FirmLoader(v.1.8.0)",)j"
+      r.out.substr(0, r.out.find(R"j(,"log":)j")),
+      R"j({"mode":null,"scanOutcome":null,"scanOutcomeName":null,"errorText":"","title":"FirmLoader(v.1.8.0)",)j"
       R"j("messageBoxes":[{"caption":"FirmLoader(v.1.8.0)",)j"
       R"j("text":"The shared arguments region cannot be accessed!\nNothing was changed.","buttons":"OK","answer":"ok"}],)j"
-      R"j("dialog":null,"candidates":[],"rebootRequested":false})j"
-      "\n");
+      R"j("dialog":null,"candidates":[],"rebootRequested":false,"rebootRecorded":false,)j"
+      R"j("reason":"the shared-arguments region cannot be used: shared_args.bin holds 100 bytes; the region is 1776 bytes",)j"
+      R"j("dryRun":false,"regionChanges":[],"powerRequests":[])j");
+  EXPECT_THAT(r.err, HasSubstr("firmloader: shared_args.bin holds 100 bytes; the region is 1776 bytes\n"));
   EXPECT_EQ(device.SharedArgs(), std::vector<std::uint8_t>(100, 0x11));
   EXPECT_EQ(device.PowerLog(), "");
   EXPECT_THAT(Masked(r.err), HasSubstr(" BspArgs_Init()|#|ERROR|Failed to MmMapIoSpace(PLAT_SHARE_ARGS_PA_START)\r\n"));
 }
 
-TEST(FirmloaderUsage, UsageErrorsExitWithTwo) {
+TEST(FirmloaderUsage, UsageErrorsExitWith64) {
   TestDevice device;
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"--device"}, {"--device", device.Join("missing")}, {"--device", device.path(), "--bogus"}};
+      {}, {"--device"}, {"--device", device.Join("missing")}, {"--device", device.path(), "--wait", "x"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(args.size());
     const e2e::ProcessResult r = e2e::RunProcess(FIRMLOADER_PROGRAM, args, "");
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.exitCode, 64);
     EXPECT_EQ(r.out, "");
-    EXPECT_THAT(r.err, ::testing::StartsWith("firmloader: "));
+    EXPECT_THAT(r.err,
+                ::testing::MatchesRegex("firmloader: [^\n]+\nTry 'firmloader --help' for more information\\.\n"));
   }
+  const e2e::ProcessResult bogus = e2e::RunProcess(FIRMLOADER_PROGRAM, {"--device", device.path(), "--bogus"}, "");
+  EXPECT_EQ(bogus.exitCode, 64);
+  EXPECT_EQ(bogus.err, "firmloader: unknown option '--bogus'\nTry 'firmloader --help' for more information.\n");
   EXPECT_EQ(device.PowerLog(), "");
+
+  const e2e::ProcessResult version = e2e::RunProcess(FIRMLOADER_PROGRAM, {"--version"}, "");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_THAT(version.out, ::testing::MatchesRegex("firmloader [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
 }  // namespace

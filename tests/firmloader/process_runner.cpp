@@ -15,7 +15,8 @@
 
 namespace e2e {
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                         const Redirects& redirects) {
   testing_support::TempDir io;
   const std::string inPath = io.Write("stdin", input);
   const std::string outPath = io.Join("stdout");
@@ -29,13 +30,15 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int in = ::open(inPath.c_str(), O_RDONLY);
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = ::open(redirects.stdinPath.empty() ? inPath.c_str() : redirects.stdinPath.c_str(), O_RDONLY);
+    const int out = redirects.stdoutPath.empty() ? ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                                 : ::open(redirects.stdoutPath.c_str(), O_WRONLY);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0) ::_exit(126);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    ::alarm(kProcessTimeoutSeconds);  // a program that hangs is ended by SIGALRM, which survives exec
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

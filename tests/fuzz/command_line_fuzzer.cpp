@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/le_bytes.h"
 #include "fwimage/firmloader_state.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "updater/command_line.h"
@@ -14,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::u16string commandLine;
   for (std::size_t i = 0; i + 1 < size; i += 2)
-    commandLine.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+    commandLine.push_back(static_cast<char16_t>(common::ReadLe16(std::span(data, size), i).value_or(0)));
 
   // The region's field holds what an earlier run left: no NUL anywhere.
   std::array<std::uint8_t, firmloader::kCommandTokenSize> pfuFileName;

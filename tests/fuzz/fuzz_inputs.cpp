@@ -1,4 +1,5 @@
 #include "tests/fuzz/fuzz_inputs.h"
+#include "common/le_bytes.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -144,7 +145,7 @@ ScanInput DecodeScan(std::span<const std::uint8_t> data) {
     const auto nameBytes = in.Take(in.Byte());
     if ((where & 2) != 0) {
       for (std::size_t i = 0; i + 1 < nameBytes.size(); i += 2) {
-        entry.name.push_back(static_cast<char16_t>(nameBytes[i] | (nameBytes[i + 1] << 8)));
+        entry.name.push_back(static_cast<char16_t>(common::ReadLe16(nameBytes, i).value_or(0)));
       }
     } else {
       entry.name.assign(nameBytes.begin(), nameBytes.end());

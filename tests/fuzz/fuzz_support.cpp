@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/device/device_file_system.h"
+#include "platform/device/device_name_match.h"
 #include "platform/device/device_path.h"
 
 namespace fuzzing {

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   firmloader::FirmLoaderContext ctx{state, files, debug, sharedArgs};
 
   ImageInfoBlock& newInfo = state.NewNkInfo;
-  const std::uint8_t result = firmloader::CheckImageFile(ctx, input.kind, kPath, newInfo, state.CurrentImageInfo);
+  const std::uint8_t result =
+      firmloader::CheckImageFile(ctx, firmloader::KindOfNumber(input.kind), kPath, newInfo, state.CurrentImageInfo);
 
   // Only the named bits; an access failure stands alone.
   using namespace firmloader;
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An accepted image carries the magic text and a known revision, and fits its kind's limits.
   if (result == CHK_OK) {
     FUZZ_CHECK(newInfo.TextEquals(layout::kMagic, kImageMagic) && IsAcceptedRevision(newInfo));
-    if (const ImageLimits* limits = LimitsOfKind(input.kind)) {
+    if (const ImageLimits* limits = LimitsOfKind(KindOfNumber(input.kind))) {
       FUZZ_CHECK(input.length >= limits->minSize && input.length <= limits->maxSize);
     }
   }

@@ -23,7 +23,7 @@ using namespace firmloader;
 class CheckingObserver : public ScanObserver {
  public:
   void OnCandidate(const ScanCandidate& candidate) override {
-    const std::size_t room = candidate.kind == kPackageKind ? kWideTextLength : kImagePathLength;
+    const std::size_t room = candidate.kind == ImageKind::package ? kWideTextLength : kImagePathLength;
     FUZZ_CHECK(candidate.path.size() + 1 <= room);
     FUZZ_CHECK(candidate.counted == (candidate.result == CHK_OK));
   }

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "platform/simulated/device_services_simulated.h"
+#include "testing/test_device.h"
 #include "tests/ui_firmloader/debugged_process.h"
-#include "tests/ui_firmloader/device_builder.h"
+#include "tests/ui_firmloader/device_spec.h"
 #include "tests/ui_firmloader/options.h"
 #include "tests/ui_firmloader/window_access.h"
 #include "updater/platform_shared_args.h"
@@ -31,9 +32,6 @@ const std::string kTitle = "FirmLoader(v.1.8.0)";
 const std::string kQuestion =
     "Firmware upgrade requires a factory reset. All installed applications and customized settings will be lost. "
     "Do you want to continue?";
-const std::string kPowerLogOfReboot =
-    "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n"
-    "SetSystemPowerState reboot 0x00800000 0x00001000\n";
 const std::string kNewInfoOfPackage =
     "SBOOT: 11.05.C2 ( May 14 2014 )\r\n"
     "EBOOT: 11.05.C2 ( May 14 2014 )\r\n"
@@ -57,7 +55,7 @@ const std::vector<std::string> kExitBanner = {
 // The region as FirmLoader should leave it: the initial bytes with pfuFileName holding name
 // (NUL-filled) and updateFlags holding flags.
 std::vector<std::uint8_t> ExpectedRegion(const std::string& name, std::uint32_t flags) {
-  std::vector<std::uint8_t> region = InitialRegion();
+  std::vector<std::uint8_t> region = updater_testing::InitialRegion();
   std::fill_n(region.begin() + layout::kPfuFileName, layout::kPfuFileNameSize, std::uint8_t{0});
   std::copy(name.begin(), name.end(), region.begin() + layout::kPfuFileName);
   for (std::size_t i = 0; i < 4; ++i) region[layout::kUpdateFlags + i] = static_cast<std::uint8_t>(flags >> (8 * i));
@@ -70,7 +68,7 @@ class FirmLoaderRunTest : public ::testing::Test {
  protected:
   static fs::path Device() { return fs::path(GetOptions().drive + L"\\"); }
 
-  void Build(const DeviceSpec& recipe) { BuildDevice(Device(), recipe); }
+  void Build(const DeviceSpec& recipe) { device_ = BuildDevice(Device(), recipe); }
 
   // Starts FirmLoader.exe with its working folder at the device's root; tail follows the
   // program's name on the command line (its separating blank included).
@@ -88,8 +86,8 @@ class FirmLoaderRunTest : public ::testing::Test {
     EXPECT_EQ(exitCode, 0u);
   }
 
-  std::vector<std::uint8_t> Region() const { return ReadBytes(Device() / platform::kSimSharedArgsFile); }
-  std::string PowerLog() const { return ReadText(Device() / platform::kSimPowerLogFile); }
+  std::vector<std::uint8_t> Region() const { return device_->SharedArgs(); }
+  std::string PowerLog() const { return device_->PowerLog(); }
 
   // Keeps what the Linux firmloader needs to repeat this run on the same device, beside the
   // debug output of FirmLoader.exe, for the comparison of the two (tests/ui_firmloader/compare-debug-lines).
@@ -111,6 +109,8 @@ class FirmLoaderRunTest : public ::testing::Test {
       EXPECT_EQ(closed, 0) << file;
     }
   }
+
+  std::unique_ptr<updater_testing::TestDevice> device_;  // the device of the scenario, once built
 };
 
 using InteractiveRun = FirmLoaderRunTest;
@@ -159,9 +159,9 @@ TEST_F(InteractiveRun, AcceptingTheUpdateRequestsTheReboot) {
   ASSERT_TRUE(ClickButton(box, IDYES));
   ExpectEndsWithZero(*process);
 
-  EXPECT_EQ(PowerLog(), kPowerLogOfReboot);
+  EXPECT_EQ(PowerLog(), std::string(updater_testing::kRebootPowerLog));
   // Interactively only pfuFileName is written (emptied: no name on the command line).
-  EXPECT_EQ(Region(), ExpectedRegion("", kInitialUpdateFlags));
+  EXPECT_EQ(Region(), ExpectedRegion("", updater_testing::kInitialUpdateFlags));
 
   const std::vector<std::string> lines = process->DebugStrings();
   ASSERT_GE(lines.size(), 6u);
@@ -190,7 +190,7 @@ TEST_F(InteractiveRun, NothingToInstallShowsCannotFindImageFile) {
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   ExpectEndsWithZero(*process);
   EXPECT_EQ(PowerLog(), "");
-  EXPECT_EQ(Region(), ExpectedRegion("", kInitialUpdateFlags));
+  EXPECT_EQ(Region(), ExpectedRegion("", updater_testing::kInitialUpdateFlags));
   const std::vector<std::string> lines = process->DebugStrings();
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), kExitBanner);
@@ -206,7 +206,7 @@ TEST_F(InteractiveRun, ALeadingBlankEndsTheCommandLine) {
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   ExpectEndsWithZero(*process);
   EXPECT_EQ(PowerLog(), "");
-  EXPECT_EQ(Region(), ExpectedRegion("", kInitialUpdateFlags));
+  EXPECT_EQ(Region(), ExpectedRegion("", updater_testing::kInitialUpdateFlags));
 }
 
 using QuietRun = FirmLoaderRunTest;
@@ -217,9 +217,9 @@ TEST_F(QuietRun, AUsablePackageIsRequestedWithoutAWindow) {
   auto process = Start(" -q TZ480.PFU");
   ExpectEndsWithZero(*process);
 
-  EXPECT_EQ(PowerLog(), kPowerLogOfReboot);
+  EXPECT_EQ(PowerLog(), std::string(updater_testing::kRebootPowerLog));
   // pfuFileName holds the name, updateFlags gains 0x4000 and keeps its other bits.
-  EXPECT_EQ(Region(), ExpectedRegion("TZ480.PFU", kInitialUpdateFlags | 0x4000u));
+  EXPECT_EQ(Region(), ExpectedRegion("TZ480.PFU", updater_testing::kInitialUpdateFlags | 0x4000u));
 
   const std::vector<std::string> lines = process->DebugStrings();
   ASSERT_GE(lines.size(), 4u);
@@ -240,11 +240,11 @@ TEST_F(QuietRun, EachProblemEndsInOneMessageBox) {
   // clang-format off
   const Case cases[] = {
       {"no name", {.cardPackages = {"TZ480.PFU"}}, " -q", "-q option requires file name!",
-       ExpectedRegion("", kInitialUpdateFlags)},
+       ExpectedRegion("", updater_testing::kInitialUpdateFlags)},
       {"no such package", {.cardPackages = {"TZ480.PFU"}}, " -q TZ999.PFU", "Could Not Find Image File!",
-       ExpectedRegion("TZ999.PFU", kInitialUpdateFlags)},
+       ExpectedRegion("TZ999.PFU", updater_testing::kInitialUpdateFlags)},
       {"a path instead of a name", {.cardPackages = {"TZ480.PFU"}}, " -q ..\\storage_card\\TZ480.PFU",
-       "Could Not Find Image File!", ExpectedRegion("..\\storage_card\\TZ480.PFU", kInitialUpdateFlags)},
+       "Could Not Find Image File!", ExpectedRegion("..\\storage_card\\TZ480.PFU", updater_testing::kInitialUpdateFlags)},
       {"no region", {.sharedArgs = false, .cardPackages = {"TZ480.PFU"}}, " -q TZ480.PFU",
        "The shared arguments region cannot be accessed!\nNothing was changed.", {}},
   };

@@ -9,8 +9,8 @@
 namespace fwtool {
 
 // Runs one fwimage command (args without the program name). Returns the exit status:
-// 0 success (for inspect: the file was read, whatever the validation says), 1 a file could
-// not be written or read, 2 a usage error.
+// 0 success (for inspect: the file is accepted), 1 a file could not be read or written or inspect
+// refused it, 64 a usage error.
 int RunFwimageCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace fwtool

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "testing/test_support.h"
 
 namespace fwtool {
@@ -52,7 +54,8 @@ TEST_F(FwimageCliTest, BuildsAndInspectsImages) {
     ASSERT_EQ(Run(build), 0) << err.str();
     std::vector<std::string> inspect = {"inspect", build[1]};
     inspect.insert(inspect.end(), c.inspectOptions.begin(), c.inspectOptions.end());
-    ASSERT_EQ(Run(inspect), 0) << err.str();
+    // 0 for an accepted file, 1 for a refused one.
+    EXPECT_EQ(Run(inspect), c.result.find("(accepted)") != std::string::npos ? 0 : 1) << err.str();
     EXPECT_THAT(out.str(), HasSubstr(c.result));
     EXPECT_THAT(out.str(), HasSubstr(c.detail));
   }
@@ -68,14 +71,50 @@ TEST_F(FwimageCliTest, BuildsAndInspectsPackages) {
   EXPECT_THAT(out.str(), HasSubstr("presence    : 13 (SBOOT 1, EBOOT 0, NK 1)"));
   EXPECT_THAT(out.str(), HasSubstr("result      : 0x00 CHK_OK (accepted)"));
   // The new panel refuses the package for its SBOOT part (10.06); the NK part's 11 chooses the text.
-  ASSERT_EQ(Run({"inspect", temp.Join("TZ1.PFU"), "--new-lcd"}), 0);
+  ASSERT_EQ(Run({"inspect", temp.Join("TZ1.PFU"), "--new-lcd"}), 1);
   EXPECT_THAT(out.str(), HasSubstr("result      : 0x20 CHK_NEWLCD (refused)"));
   EXPECT_THAT(out.str(), HasSubstr("ErrorText   : Device with new LCD, requires 11.05 C2 or later"));
   // A header offset the device cannot reach.
   ASSERT_EQ(Run({"package", temp.Join("TZ2.PFU"), "--nk", temp.Join("NK.OUT"), "--nk-offset", "0x7fffff00"}), 0);
-  ASSERT_EQ(Run({"inspect", temp.Join("TZ2.PFU")}), 0);
+  ASSERT_EQ(Run({"inspect", temp.Join("TZ2.PFU")}), 1);
   EXPECT_THAT(out.str(), HasSubstr("(the device cannot position there)"));
   EXPECT_THAT(out.str(), HasSubstr("result      : 0x01 CHK_ACCESS (refused)"));
+  // A part whose block the file does not hold.
+  ASSERT_EQ(Run({"package", temp.Join("TZ3.PFU"), "--nk", temp.Join("NK.OUT"), "--length", "1000"}), 0);
+  Run({"inspect", temp.Join("TZ3.PFU")});
+  EXPECT_THAT(out.str(), HasSubstr("note        : parts beyond the end of the file"));
+}
+
+TEST_F(FwimageCliTest, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(Run({"nk", temp.Join("NK.OUT")}), 0);
+  const std::string fifo = temp.Join("TZ480.PFU");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = temp.MakeDir("NK1.OUT");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"inspect a pipe", {"inspect", fifo}},
+      {"inspect a folder", {"inspect", folder}},
+      {"a pipe as a package part", {"package", temp.Join("OUT.PFU"), "--nk", fifo}},
+      {"a character device as a package part", {"package", temp.Join("OUT.PFU"), "--nk", "/dev/zero"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Run(c.args), 1);
+    EXPECT_THAT(err.str(), HasSubstr("not a regular file"));
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST_F(FwimageCliTest, HelpAndVersion) {
+  EXPECT_EQ(Run({"--version"}), 0);
+  EXPECT_THAT(out.str(), ::testing::MatchesRegex("fwimage [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_EQ(Run({"--help"}), 0);
+  for (const char* text : {"TZ*.PFU", "SBOOT*.OUT", "IPL.NB0", "--revision R", "64  usage error", "--version"}) {
+    EXPECT_THAT(out.str(), HasSubstr(text));
+  }
 }
 
 TEST_F(FwimageCliTest, UsageErrors) {
@@ -93,9 +132,12 @@ TEST_F(FwimageCliTest, UsageErrors) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.empty() ? "(none)" : args[0] + (args.size() > 2 ? " " + args[2] : ""));
-    EXPECT_EQ(Run(args), 2);
-    EXPECT_THAT(err.str(), HasSubstr("usage:"));
+    EXPECT_EQ(Run(args), 64);
+    // One line saying what is wrong, then where to look; not the whole help.
+    EXPECT_THAT(err.str(), ::testing::MatchesRegex("fwimage: [^\n]+\nTry 'fwimage --help' for more information\\.\n"));
   }
+  EXPECT_EQ(Run({"--bogus"}), 64);
+  EXPECT_EQ(err.str(), "fwimage: unknown option '--bogus'\nTry 'fwimage --help' for more information.\n");
   EXPECT_EQ(Run({"inspect", temp.Join("NK.OUT")}), 1);  // missing file
   EXPECT_THAT(err.str(), HasSubstr("cannot open"));
 }

@@ -1,0 +1,285 @@
+#include "tools/fwimage/inspect_command.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <optional>
+#include <sstream>
+
+#include "common/le_bytes.h"
+#include "fwimage/firmloader_state.h"
+#include "fwimage/format.h"
+#include "fwimage/image_info_block.h"
+#include "fwimage/image_validation.h"
+#include "fwimage/package_validation.h"
+#include "platform/device/debug_output.h"
+#include "platform/device/device_file_system_posix.h"
+#include "platform/device/device_name_match.h"
+#include "platform/device/device_shared_args.h"
+#include "tools/fwimage/cli_arguments.h"
+#include "updater/image_scan.h"
+
+namespace fwtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Hex32(std::uint32_t v) {
+  std::ostringstream s;
+  s << "0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << v;
+  return s.str();
+}
+
+// A text field shown quoted, bytes outside printable ASCII escaped.
+std::string Quoted(std::string_view text) {
+  std::ostringstream s;
+  s << '"';
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F && c != '"' && c != '\\') {
+      s << c;
+    } else {
+      s << "\\x" << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(b) << std::dec;
+    }
+  }
+  s << '"';
+  return s.str();
+}
+
+void PrintText(std::ostream& out, const char* indent, const firmloader::ImageInfoBlock& block, const char* name,
+               firmloader::BlockTextField field) {
+  const std::string_view text = block.Text(field);
+  out << indent << std::left << std::setw(12) << name << std::right << " @" << field.offset << ": " << Quoted(text);
+  if (text.size() == field.width) out << " (no NUL inside its " << field.width << " bytes)";
+  out << "\n";
+}
+
+void PrintBlock(std::ostream& out, const char* indent, const firmloader::ImageInfoBlock& b) {
+  auto date = [&](const char* name, std::int32_t y, std::uint32_t m, std::int32_t d) {
+    out << indent << std::left << std::setw(12) << name << std::right << ": year " << y << ", month " << m << ", day "
+        << d << (firmloader::IsValidMonth(m) ? "" : " (no date)") << "\n";
+  };
+  date("OS date", b.osYear(), b.osMonth(), b.osDay());
+  date("EBOOT date", b.ebootYear(), b.ebootMonth(), b.ebootDay());
+  date("SBOOT date", b.sbootYear(), b.sbootMonth(), b.sbootDay());
+  namespace l = firmloader::block_layout;
+  PrintText(out, indent, b, "hwRevision", l::kHwRevision);
+  PrintText(out, indent, b, "osMinor", l::kOsMinor);
+  PrintText(out, indent, b, "ebootMinor", l::kEbootMinor);
+  PrintText(out, indent, b, "sbootMinor", l::kSbootMinor);
+  PrintText(out, indent, b, "osSuffix", l::kOsSuffix);
+  PrintText(out, indent, b, "sbootSuffix", l::kSbootSuffix);
+  PrintText(out, indent, b, "ebootSuffix", l::kEbootSuffix);
+  PrintText(out, indent, b, "magic", l::kMagic);
+  out << indent << "magic ok    : " << (b.TextEquals(l::kMagic, firmloader::kImageMagic) ? "yes" : "no") << "\n";
+  out << indent << "revision    : " << (firmloader::IsAcceptedRevision(b) ? "accepted" : "not accepted") << "\n";
+  out << indent << "new LCD ok  : " << (firmloader::IsNewLcdCompatible(b) ? "yes" : "no") << "\n";
+}
+
+std::string ResultNames(std::uint8_t r) {
+  if (r == firmloader::CHK_OK) return "CHK_OK";
+  std::string s;
+  auto add = [&](std::uint8_t bit, const char* name) {
+    if ((r & bit) != 0) s += (s.empty() ? "" : " | ") + std::string(name);
+  };
+  add(firmloader::CHK_ACCESS, "CHK_ACCESS");
+  add(firmloader::CHK_FOREIGN, "CHK_FOREIGN");
+  add(firmloader::CHK_MISMATCH, "CHK_MISMATCH");
+  add(firmloader::CHK_NEWLCD, "CHK_NEWLCD");
+  return s;
+}
+
+// The image kind a file name gets from the scan's patterns (validated ones first); nothing when none.
+std::optional<firmloader::ImageKind> KindOfName(const std::u16string& name) {
+  for (const firmloader::ImageKind kind : firmloader::kKindsByPriority) {
+    if (platform::DeviceNameMatches(firmloader::PatternOfKind(kind), name)) return kind;
+  }
+  return std::nullopt;
+}
+
+firmloader::ImageKind ParseKind(const std::string& text) {
+  using firmloader::ImageKind;
+  if (text == "sboot") return ImageKind::sboot;
+  if (text == "eboot") return ImageKind::eboot;
+  if (text == "nk") return ImageKind::flashImage;
+  if (text == "package") return ImageKind::package;
+  const auto n = ParseNumber("--kind", text, firmloader::kImageKindCount - 1);
+  return firmloader::KindOfNumber(static_cast<int>(n));
+}
+
+// The word at `at`; bytes the file did not deliver count as 0, as they stay in FirmLoader's buffer.
+std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  std::array<std::uint8_t, 4> word{};
+  for (std::size_t i = 0; i < word.size() && at + i < bytes.size(); ++i) word[i] = bytes[at + i];
+  return common::Le32(word);
+}
+
+// Reads count bytes at offset (fewer at the end of the file).
+std::vector<std::uint8_t> ReadAt(std::ifstream& in, std::uint64_t offset, std::size_t count) {
+  std::vector<std::uint8_t> bytes(count);
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(offset));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+  bytes.resize(in ? count : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return bytes;
+}
+
+firmloader::ImageInfoBlock BlockFrom(const std::vector<std::uint8_t>& bytes) {
+  firmloader::ImageInfoBlock block;
+  std::copy_n(bytes.begin(), std::min(bytes.size(), block.bytes.size()), block.bytes.begin());
+  return block;
+}
+
+}  // namespace
+
+int InspectCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const Options o = ParseOptions(args, 1, {"--new-lcd"}, {"--kind", "--revision"});
+  if (o.positional.size() != 1) throw UsageError("expected one file to inspect");
+  const fs::path file = fs::absolute(o.positional[0]);
+  std::u16string name;
+  if (!platform::FromUtf8(file.filename().string(), name) || name.empty() || name.find(u'\\') != std::u16string::npos) {
+    err << "fwimage: the name of " << file << " cannot be a device file name\n";
+    return 1;
+  }
+  const std::optional<firmloader::ImageKind> named =
+      o.Has("--kind") ? ParseKind(o.values.at("--kind")) : KindOfName(name);
+  if (!named) throw UsageError("the name matches no image pattern; give --kind");
+  const firmloader::ImageKind kind = *named;
+  const bool newLcd = o.Has("--new-lcd");
+  const std::string revision = o.Has("--revision") ? o.values.at("--revision") : "";
+
+  // Only a regular file is opened: a pipe or a device would block or never end.
+  std::error_code typeError;
+  const fs::file_status status = fs::status(file, typeError);
+  if (status.type() == fs::file_type::not_found) {
+    err << "fwimage: cannot open " << file << ": no such file\n";
+    return 1;
+  }
+  if (!fs::is_regular_file(status)) {
+    err << "fwimage: " << file.string() << ": not a regular file\n";
+    return 1;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    err << "fwimage: cannot open " << file << "\n";
+    return 1;
+  }
+  std::error_code sizeError;
+  const std::uint64_t length = fs::file_size(file, sizeError);
+  if (sizeError) {
+    err << "fwimage: cannot take the length of " << file << ": " << sizeError.message() << "\n";
+    return 1;
+  }
+  out << "file        : " << file.string() << "\n";
+  out << "length      : " << length << " (FirmLoader reads " << static_cast<std::uint32_t>(length) << ")\n";
+  out << "kind        : " << firmloader::KindNumber(kind) << " (" << platform::ToUtf8(firmloader::PatternOfKind(kind))
+      << ")\n";
+
+  // What FirmLoader reads, field by field.
+  if (kind == firmloader::ImageKind::package) {
+    namespace pl = firmloader::package_layout;
+    const std::vector<std::uint8_t> header = ReadAt(in, 0, firmloader::kPackageHeaderSize);
+    out << "header      : " << header.size() << " of 48 bytes read\n";
+    const std::pair<const char*, std::size_t> parts[] = {
+        {"SBOOT", pl::kSbootOffset}, {"EBOOT", pl::kEbootOffset}, {"NK", pl::kNkOffset}};
+    bool beyondEnd = false;
+    for (const auto& [partName, at] : parts) {
+      const std::uint32_t offset = Word(header, at);
+      out << partName << " part offset @" << at << ": " << Hex32(offset);
+      if (offset == 0) {
+        out << " (absent)\n";
+        continue;
+      }
+      const std::uint32_t blockAt = offset + pl::kBlockInPart;  // 32-bit sum, as FirmLoader takes it
+      out << ", block at " << Hex32(blockAt) << "\n";
+      if (blockAt >= 0x80000000u) {
+        out << "  (the device cannot position there)\n";
+        continue;
+      }
+      const std::vector<std::uint8_t> bytes = ReadAt(in, blockAt, firmloader::kImageInfoBlockSize);
+      out << "  block bytes read: " << bytes.size() << " of 880\n";
+      if (bytes.size() < firmloader::kImageInfoBlockSize) beyondEnd = true;
+      PrintBlock(out, "  ", BlockFrom(bytes));
+    }
+    if (beyondEnd) out << "note        : parts beyond the end of the file\n";
+  } else {
+    namespace il = firmloader::image_layout;
+    const std::vector<std::uint8_t> words = ReadAt(in, il::kRomSignature, 12);
+    const std::uint32_t signature = Word(words, 0);
+    out << "signature @64  : " << Hex32(signature)
+        << (signature == il::kRomSignatureValue ? " (ECEC)" : " (not the ROM signature 0x43454345)") << "\n";
+    out << "TOC address @68: " << Hex32(Word(words, 4)) << "\n";
+    out << "TOC offset @72 : " << Hex32(Word(words, 8)) << "\n";
+    if (const firmloader::ImageLimits* limits = firmloader::LimitsOfKind(kind)) {
+      out << "limits         : size " << limits->minSize << ".." << limits->maxSize << ", TOC offset "
+          << Hex32(limits->minTocOffset) << ".." << Hex32(limits->maxTocOffset) << ", TOC address "
+          << Hex32(limits->minTocAddress) << ".." << Hex32(limits->maxTocAddress) << "\n";
+    } else {
+      out << "limits         : none for this kind\n";
+    }
+    const std::vector<std::uint8_t> bytes = ReadAt(in, il::kInfoBlock, firmloader::kImageInfoBlockSize);
+    out << "block @256 bytes read: " << bytes.size() << " of 880\n";
+    PrintBlock(out, "  ", BlockFrom(bytes));
+  }
+
+  // The real validation against the file's folder as the storage card.
+  firmloader::FirmLoaderState state;
+  if (!revision.empty()) {
+    if (revision.size() >= firmloader::block_layout::kHwRevision.width) throw UsageError("--revision: text too long");
+    std::copy(revision.begin(), revision.end(),
+              state.CurrentImageInfo.bytes.begin() + firmloader::block_layout::kHwRevision.offset);
+  }
+  platform::PosixDeviceFileSystem files(file.parent_path(), file.parent_path());
+  platform::RecordingDebugOutput log;
+  platform::FixedSharedArgs sharedArgs(newLcd ? 1u : 0u, "");
+  firmloader::FirmLoaderContext ctx{state, files, log, sharedArgs};
+  const std::u16string devicePath = std::u16string(firmloader::kStorageCardFolder) + name;
+  std::uint8_t result;
+  if (kind == firmloader::ImageKind::package) {
+    result = firmloader::CheckPFUImageFile(ctx, devicePath, state.NewSbootInfo, state.NewEbootInfo, state.NewNkInfo,
+                                           state.ImagePresence);
+  } else {
+    firmloader::ImageInfoBlock iplBlock;  // IPL kinds have no instance of their own
+    const int number = firmloader::KindNumber(kind);
+    firmloader::ImageInfoBlock& slot = number <= 1   ? state.NewSbootInfo
+                                       : number <= 3 ? state.NewEbootInfo
+                                       : number <= 5 ? iplBlock
+                                                     : state.NewNkInfo;
+    result = firmloader::CheckImageFile(ctx, kind, devicePath, slot, state.CurrentImageInfo);
+  }
+  out << "device      : revision " << (revision.empty() ? "(not given)" : revision) << ", new display panel "
+      << (newLcd ? "yes" : "no") << "\n";
+  out << "validation  : " << (kind == firmloader::ImageKind::package ? "CheckPFUImageFile" : "CheckImageFile") << " as "
+      << platform::ToUtf8(devicePath) << "\n";
+  for (const std::u16string& line : log.lines) {
+    std::string text = platform::ToUtf8(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    out << "  log: " << text << "\n";
+  }
+  if (kind == firmloader::ImageKind::package) {
+    out << "presence    : " << state.ImagePresence << " (SBOOT "
+        << ((state.ImagePresence & firmloader::PRESENT_SBOOT) ? 1 : 0) << ", EBOOT "
+        << ((state.ImagePresence & firmloader::PRESENT_EBOOT) ? 1 : 0) << ", NK "
+        << ((state.ImagePresence & firmloader::PRESENT_NK) ? 1 : 0) << ")\n";
+  }
+  const std::u16string_view errorText = firmloader::WideView(state.ErrorText);
+  if (!errorText.empty()) out << "ErrorText   : " << platform::ToUtf8(errorText) << "\n";
+  std::ostringstream bits;
+  bits << "0x" << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(result);
+  out << "result      : " << bits.str() << " " << ResultNames(result)
+      << (result == firmloader::CHK_OK ? " (accepted)" : " (refused)") << "\n";
+  if (kind == firmloader::ImageKind::package && result == firmloader::CHK_OK) {
+    std::string revisions;
+    for (const std::string_view revision : firmloader::AcceptedRevisions) {
+      revisions += (revisions.empty() ? "\"" : " or \"") + std::string(revision) + "\"";
+    }
+    out << "note        : the scan then needs hwRevision " << revisions
+        << " in all three blocks, an SBOOT part included\n";
+  }
+  return result == firmloader::CHK_OK ? 0 : 1;
+}
+
+}  // namespace fwtool
