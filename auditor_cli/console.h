@@ -15,6 +15,9 @@ unsigned ProcessorsAvailable();
 // Standard output and error pass bytes through unchanged (no line-end translation).
 void UseBinaryStandardStreams();
 
+// The characters that separate a path's folders ("/"; on Windows "\\" and "/").
+const char* PathSeparators();
+
 // True when path names a folder from the root rather than from the current folder.
 bool IsAbsolutePath(const std::string& path);
 

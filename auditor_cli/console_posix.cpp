@@ -24,6 +24,8 @@ unsigned ProcessorsAvailable() {
 
 void UseBinaryStandardStreams() {}
 
+const char* PathSeparators() { return "/"; }
+
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
 }  // namespace auditor

@@ -21,6 +21,8 @@ void UseBinaryStandardStreams() {
   ::_setmode(_fileno(stderr), _O_BINARY);
 }
 
+const char* PathSeparators() { return "\\/"; }
+
 bool IsAbsolutePath(const std::string& path) {
   // "C:\..." or "C:/...", and "\\server\share\..." (or a path from the drive's root).
   const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');

@@ -1,5 +1,6 @@
 #include "auditor_cli/terminal_progress.h"
 
+#include "auditor_cli/console.h"
 #include "auditor_cli/printable.h"
 
 namespace auditor {
@@ -12,7 +13,7 @@ constexpr char kClearLine[] = "\r\x1b[K";
 }  // namespace
 
 void TerminalProgress::OnFileStart(const std::string& name, std::uint64_t size) {
-  const std::size_t slash = name.find_last_of('/');
+  const std::size_t slash = name.find_last_of(PathSeparators());
   name_ = Printable(slash == std::string::npos ? name : name.substr(slash + 1));
   size_ = size;
   Draw(0);

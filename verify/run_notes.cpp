@@ -42,12 +42,31 @@ void NoteLineOf(const LoadedManifest& manifest, const std::string& label, std::v
   const std::size_t end = std::min({cr, lf, text.size()});
   if (end < at + label.size() + ChecksumManifest::kDigestChars) return;
   const std::string digest = text.substr(end - ChecksumManifest::kDigestChars, ChecksumManifest::kDigestChars);
-  const bool hex = std::all_of(digest.begin(), digest.end(), [](char c) { return std::isxdigit(c) != 0; });
+  const bool hex = std::all_of(digest.begin(), digest.end(),
+                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
   const bool upper = std::any_of(digest.begin(), digest.end(), [](char c) { return c >= 'A' && c <= 'F'; });
   if (hex && upper) {
     notes.push_back(manifest.name + ": the digest of " + Quoted(label) +
                     " is in upper case; digests must be lower case");
   }
+}
+
+// True when a line of text begins with 32 hexadecimal digits and two blanks
+// or a blank and a star: a checklist of md5sum, which names files rather than
+// carrying labels.
+bool LooksLikeMd5sumChecklist(const std::string& text) {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    const bool digest = line.size() > ChecksumManifest::kDigestChars + 2 &&
+                        std::all_of(line.begin(), line.begin() + ChecksumManifest::kDigestChars,
+                                    [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    const std::string gap = digest ? line.substr(ChecksumManifest::kDigestChars, 2) : "";
+    if (gap == "  " || gap == " *") return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -71,6 +90,10 @@ std::vector<std::string> RunNotes(const AuditorState& state, const RunOutcome& o
   }
 
   for (const LoadedManifest& manifest : outcome.manifests) {
+    if (LooksLikeMd5sumChecklist(manifest.text)) {
+      notes.push_back(manifest.name +
+                      " looks like md5sum's checklist (DIGEST  NAME lines); a manifest's lines are LABEL DIGEST");
+    }
     for (const std::string& label : LabelsRead(state)) NoteLineOf(manifest, label, notes);
   }
 

@@ -1,6 +1,7 @@
 // Writing a whole file on POSIX: a temporary file, written and synced, then
 // linked (nothing replaced) or renamed (replacing) into place.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -53,8 +54,15 @@ bool WriteFileInPlace(const std::string& dir, const std::string& name, std::stri
     } else {
       // link() never replaces: an existing target makes it fail with EEXIST.
       ok = ::link(temporary.c_str(), target.c_str()) == 0;
+      saved = errno;
+      // A file system without hard links (FAT on a card, for one): rename,
+      // having looked that nothing stands under the name.
+      struct stat existing {};
+      if (!ok && saved != EEXIST && ::lstat(target.c_str(), &existing) != 0 && errno == ENOENT) {
+        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+      }
     }
-    saved = errno;
+    if (!ok) saved = errno;
   }
   ::unlink(temporary.c_str());  // after rename() there is nothing left to remove
   if (!ok) error = std::strerror(saved);

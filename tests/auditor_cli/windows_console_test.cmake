@@ -5,6 +5,13 @@ cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${WORK})
 
+# run-in-wine answers 125 for a 32-bit program on a machine that cannot run 32-bit code.
+execute_process(COMMAND ${EMULATOR} ${EXE} --version RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(rc EQUAL 125)
+  message("SKIPPED: this machine cannot run ${EXE}")
+  return()
+endif()
+
 # The Windows form of a path of this machine: Wine's drive Z: is the root.
 function(windows_path path out)
   string(REPLACE "/" "\\" path "${path}")
@@ -33,10 +40,6 @@ endfunction()
 # exits with status and its standard output contains text.
 function(expect status text)
   execute_process(COMMAND ${EMULATOR} ${EXE} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(rc EQUAL 125)
-    message("SKIPPED: this machine cannot run the program")
-    return()
-  endif()
   string(FIND "${out}" "${text}" at)
   if(NOT rc EQUAL status OR at EQUAL -1)
     message(FATAL_ERROR "image-auditor ${ARGN}: exit status ${rc} (expected ${status}), output:\n${out}\n"
