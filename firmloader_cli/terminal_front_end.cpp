@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/control_bytes.h"
 #include "platform/device/debug_output.h"
 
 namespace firmloader {
@@ -61,7 +62,7 @@ TerminalFrontEnd::TerminalFrontEnd(std::istream& in, std::ostream& out, bool dra
 void TerminalFrontEnd::Print(std::string_view text) {
   if (!draw_) return;
   if (escapeControls_) {
-    out_ << platform::EscapeControlBytes(text) << std::flush;
+    out_ << common::EscapeControlBytes(text, common::LineEnds::kKept) << std::flush;
   } else {
     out_ << text << std::flush;
   }

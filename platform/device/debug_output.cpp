@@ -1,32 +1,18 @@
 #include "platform/device/debug_output.h"
 
+#include "common/control_bytes.h"
+
 #include <cstdio>
 #include <iterator>
 
 namespace platform {
 
 void StderrDebugOutput::Write(std::u16string_view line) {
-  const std::string text = escapeControls_ ? EscapeControlBytes(ToUtf8(line)) : ToUtf8(line);
+  const std::string text =
+      escapeControls_ ? common::EscapeControlBytes(ToUtf8(line), common::LineEnds::kKept) : ToUtf8(line);
   // Nowhere to report a failing standard error stream: the line is lost.
   (void)std::fwrite(text.data(), 1, text.size(), stderr);
   (void)std::fflush(stderr);
-}
-
-std::string EscapeControlBytes(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b < 0x20 && c != '\r' && c != '\n') || b == 0x7F) {
-      out += "\\x";
-      out += kDigits[b >> 4];
-      out += kDigits[b & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 std::string ToUtf8(std::u16string_view text) {

@@ -33,10 +33,6 @@ class StderrDebugOutput : public DebugOutput {
   bool escapeControls_;
 };
 
-// text with every control byte but carriage return and line feed (0x00-0x1F, 0x7F) written as
-// "\xNN", so that a name from a file cannot steer the terminal that shows it.
-std::string EscapeControlBytes(std::string_view text);
-
 #ifdef _WIN32
 // Hands each line to OutputDebugStringW.
 class Win32DebugOutput : public DebugOutput {

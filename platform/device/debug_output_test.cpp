@@ -23,10 +23,4 @@ TEST(Utf8Test, InvalidInputIsRefused) {
 }
 
 }  // namespace
-TEST(EscapeControlBytes, OnlyControlBytesButLineEndsAreEscaped) {
-  EXPECT_EQ(platform::EscapeControlBytes("TZ\x1b[2J.PFU\r\n"), "TZ\\x1b[2J.PFU\r\n");
-  EXPECT_EQ(platform::EscapeControlBytes(std::string("a\0b\x7f\t", 5)), "a\\x00b\\x7f\\x09");
-  EXPECT_EQ(platform::EscapeControlBytes("\xC3\xA9 plain"), "\xC3\xA9 plain");  // UTF-8 stays
-}
-
 }  // namespace platform

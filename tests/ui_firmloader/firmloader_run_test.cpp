@@ -13,7 +13,7 @@
 #include "platform/simulated/device_services_simulated.h"
 #include "testing/test_device.h"
 #include "tests/ui_firmloader/debugged_process.h"
-#include "tests/ui_firmloader/device_spec.h"
+#include "tests/ui_firmloader/device_plan.h"
 #include "tests/ui_firmloader/options.h"
 #include "tests/ui_firmloader/window_access.h"
 #include "updater/platform_shared_args.h"
@@ -68,7 +68,7 @@ class FirmLoaderRunTest : public ::testing::Test {
  protected:
   static fs::path Device() { return fs::path(GetOptions().drive + L"\\"); }
 
-  void Build(const DeviceSpec& recipe) { device_ = BuildDevice(Device(), recipe); }
+  void Build(const DevicePlan& recipe) { device_ = BuildDevice(Device(), recipe); }
 
   // Starts FirmLoader.exe with its working folder at the device's root; tail follows the
   // program's name on the command line (its separating blank included).
@@ -91,7 +91,7 @@ class FirmLoaderRunTest : public ::testing::Test {
 
   // Keeps what the Linux firmloader needs to repeat this run on the same device, beside the
   // debug output of FirmLoader.exe, for the comparison of the two (tests/ui_firmloader/compare-debug-lines).
-  static void KeepForComparison(const std::string& name, const DeviceSpec& recipe, const std::string& commandLine,
+  static void KeepForComparison(const std::string& name, const DevicePlan& recipe, const std::string& commandLine,
                                 const std::string& actions, const std::vector<std::string>& debugStrings) {
     const fs::path folder = fs::path(GetOptions().work) / "debug-lines" / name;
     fs::remove_all(folder);
@@ -116,7 +116,7 @@ class FirmLoaderRunTest : public ::testing::Test {
 using InteractiveRun = FirmLoaderRunTest;
 
 TEST_F(InteractiveRun, AcceptingTheUpdateRequestsTheReboot) {
-  const DeviceSpec recipe{.cardPackages = {"TZ480.PFU"}};
+  const DevicePlan recipe{.cardPackages = {"TZ480.PFU"}};
   Build(recipe);
   auto process = Start("");
   const HWND dialog = WaitForConfirmDialog(process->ProcessId());
@@ -171,7 +171,7 @@ TEST_F(InteractiveRun, AcceptingTheUpdateRequestsTheReboot) {
 }
 
 TEST_F(InteractiveRun, NothingToInstallShowsCannotFindImageFile) {
-  Build(DeviceSpec{});
+  Build(DevicePlan{});
   auto process = Start("");
   const HWND dialog = WaitForConfirmDialog(process->ProcessId());
   ASSERT_NE(dialog, nullptr) << "dialog 101 did not appear";
@@ -199,7 +199,7 @@ TEST_F(InteractiveRun, NothingToInstallShowsCannotFindImageFile) {
 TEST_F(InteractiveRun, ALeadingBlankEndsTheCommandLine) {
   // "FirmLoader.exe  -q TZ480.PFU": FirmLoader's own command line begins with a blank, so it
   // reads nothing and runs interactively with an empty pfuFileName.
-  Build(DeviceSpec{.cardPackages = {"TZ480.PFU"}});
+  Build(DevicePlan{.cardPackages = {"TZ480.PFU"}});
   auto process = Start("  -q TZ480.PFU");
   const HWND dialog = WaitForConfirmDialog(process->ProcessId());
   ASSERT_NE(dialog, nullptr) << "the run was not interactive";
@@ -212,7 +212,7 @@ TEST_F(InteractiveRun, ALeadingBlankEndsTheCommandLine) {
 using QuietRun = FirmLoaderRunTest;
 
 TEST_F(QuietRun, AUsablePackageIsRequestedWithoutAWindow) {
-  const DeviceSpec recipe{.cardPackages = {"TZ480.PFU"}};
+  const DevicePlan recipe{.cardPackages = {"TZ480.PFU"}};
   Build(recipe);
   auto process = Start(" -q TZ480.PFU");
   ExpectEndsWithZero(*process);
@@ -232,7 +232,7 @@ TEST_F(QuietRun, AUsablePackageIsRequestedWithoutAWindow) {
 TEST_F(QuietRun, EachProblemEndsInOneMessageBox) {
   struct Case {
     const char* what;
-    DeviceSpec device;
+    DevicePlan device;
     std::string tail;
     std::string message;
     std::vector<std::uint8_t> region;  // empty: no shared_args.bin

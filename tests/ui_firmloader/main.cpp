@@ -15,7 +15,7 @@
 #include <string>
 
 #include "tests/ui_firmloader/debugged_process.h"
-#include "tests/ui_firmloader/device_spec.h"
+#include "tests/ui_firmloader/device_plan.h"
 #include "tests/ui_firmloader/options.h"
 #include "tests/ui_firmloader/window_access.h"
 
@@ -37,7 +37,7 @@ namespace {
 
 int HoldForScreenshot(const std::wstring& marker) {
   const std::wstring device = options.drive + L"\\";
-  const auto built = BuildDevice(device, DeviceSpec{.cardPackages = {"TZ480.PFU"}});
+  const auto built = BuildDevice(device, DevicePlan{.cardPackages = {"TZ480.PFU"}});
   DebuggedProcess process(options.exe, L"\"" + options.exe + L"\"", device);
   const HWND dialog = process.Started() ? WaitForConfirmDialog(process.ProcessId(), 60000) : nullptr;
   if (dialog == nullptr) {
