@@ -224,7 +224,9 @@ TEST(SimulatedDeviceSpecialFiles, OnlyRegularFilesWithoutLinksAreUsed) {
       const std::string path = device.Join(file);
       const std::string target =
           device.Write("target", std::string(file == std::string(platform::kSimMis1File) ? 880 : 1776, 'x'));
-      if (kind == Kind::pipe) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      if (kind == Kind::pipe) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      }
       if (kind == Kind::folder) device.MakeDir(file);
       if (kind == Kind::link) std::filesystem::create_symlink(target, path);
       SimulatedDeviceServices services(device.path());

@@ -95,7 +95,9 @@ TEST(FirmloaderSpecialFiles, NeverOpenedAndCountedAsFilesThatCannotBeOpened) {
     const std::string target = device.Join("elsewhere");
     if (fs::exists(path)) fs::copy_file(path, target);
     fs::remove(path);
-    if (c.kind == Kind::pipe) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    if (c.kind == Kind::pipe) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
     if (c.kind == Kind::folder) fs::create_directory(path);
     if (c.kind == Kind::link) fs::create_symlink(fs::exists(target) ? target : device.Join("power.target"), path);
     const auto before = Snapshot(device.path());
@@ -103,8 +105,12 @@ TEST(FirmloaderSpecialFiles, NeverOpenedAndCountedAsFilesThatCannotBeOpened) {
     const e2e::ProcessResult r = Firmloader(device, {"--cmdline", "-q TZ480.PFU", "--json"});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_THAT(r.out, HasSubstr(c.outcome));
-    if (std::string(c.file) == "mis1.bin") EXPECT_THAT(r.err, HasSubstr("CreateFile('MIS1:') Failed!"));
-    if (std::string(c.file) == "power.log") EXPECT_THAT(r.err, HasSubstr("firmloader: power.log: "));
+    if (std::string(c.file) == "mis1.bin") {
+      EXPECT_THAT(r.err, HasSubstr("CreateFile('MIS1:') Failed!"));
+    }
+    if (std::string(c.file) == "power.log") {
+      EXPECT_THAT(r.err, HasSubstr("firmloader: power.log: "));
+    }
     if (std::string(c.file) == "shared_args.bin") {
       EXPECT_EQ(Snapshot(device.path()), before);  // nothing changed, a link's target included
     }
