@@ -9,15 +9,12 @@ std::string EscapeControlBytes(std::string_view text, LineEnds lineEnds, bool do
   out.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
+    const bool lineEnd = c == '\r' || c == '\n';
     if (c == '\\' && doubleBackslashes) {
       out += "\\\\";
-    } else if ((c == '\r' || c == '\n') && !escapeLineEnds) {
-      out += c;
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (byte < 0x20 || byte == 0x7F) {
+    } else if (lineEnd && escapeLineEnds) {
+      out += c == '\r' ? "\\r" : "\\n";
+    } else if ((byte < 0x20 && !lineEnd) || byte == 0x7F) {
       out += "\\x";
       out += kHexDigits[byte >> 4];
       out += kHexDigits[byte & 0x0F];
