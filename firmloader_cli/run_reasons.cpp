@@ -35,7 +35,12 @@ std::string LastMessageWith(const std::vector<std::u16string>& lines, std::strin
   return {};
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '"').append(text).append(1, '"');
+  return quoted;
+}
 
 std::string AcceptedRevisionList() {
   std::string list;
@@ -45,8 +50,9 @@ std::string AcceptedRevisionList() {
 
 // The OS version of a block as the panel rule reads it: revision, minor, suffix.
 std::string OsVersion(const ImageInfoBlock& block) {
-  std::string version = std::string(block.hwRevision()) + "." + std::string(block.osMinor());
-  if (!block.osSuffix().empty()) version += "." + std::string(block.osSuffix());
+  std::string version(block.hwRevision());
+  version.append(1, '.').append(block.osMinor());
+  if (!block.osSuffix().empty()) version.append(1, '.').append(block.osSuffix());
   return version;
 }
 

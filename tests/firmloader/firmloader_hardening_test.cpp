@@ -221,12 +221,18 @@ TEST(FirmloaderRegion, FileTruncatedDuringTheRunGivesAnErrorNotASignal) {
   const int writer = ::open(actions.c_str(), O_WRONLY);  // waits for the run to open its input
   ASSERT_GE(writer, 0);
   // Once the run holds the device it reads the region, then waits for its first action.
-  for (;;) {
-    platform::DeviceLock probe;  // released again at once when it gets the lock
+  // A probe that gets the lock releases it at once; it gives up when the run has ended
+  // or never took the device (then the run sees the end of its input and finishes).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool held = false;
+  while (!held && run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+         std::chrono::steady_clock::now() < deadline) {
+    platform::DeviceLock probe;
     std::string why;
-    if (probe.Acquire(device.path(), std::chrono::milliseconds(0), why) != platform::DeviceLockResult::locked) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    held = probe.Acquire(device.path(), std::chrono::milliseconds(0), why) != platform::DeviceLockResult::locked;
   }
+  if (!held) ::close(writer);
+  ASSERT_TRUE(held) << "the run never held the device";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   fs::resize_file(device.Join(platform::kSimSharedArgsFile), 100);
   const std::string input = "ok\nyes\n";
