@@ -92,16 +92,6 @@ std::string ScanOutcomeName(ScanOutcome outcome) {
   return "?";
 }
 
-std::vector<std::string> ResultBitNames(std::uint8_t result) {
-  std::vector<std::string> names;
-  if (result == CHK_OK) names.emplace_back("CHK_OK");
-  if ((result & CHK_ACCESS) != 0) names.emplace_back("CHK_ACCESS");
-  if ((result & CHK_FOREIGN) != 0) names.emplace_back("CHK_FOREIGN");
-  if ((result & CHK_MISMATCH) != 0) names.emplace_back("CHK_MISMATCH");
-  if ((result & CHK_NEWLCD) != 0) names.emplace_back("CHK_NEWLCD");
-  return names;
-}
-
 std::string JsonString(std::u16string_view text) {
   return common::JsonString(platform::ToUtf8(text), common::JsonHighBytes::kUtf8);
 }

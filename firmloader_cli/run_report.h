@@ -79,9 +79,8 @@ std::string RunReportJson(const RunReport& report);
 // fallback and IPL kinds by their pattern).
 std::string KindName(ImageKind kind);
 
-// The names of a scan outcome and of the bits of a validation result.
+// The name of a scan outcome: "ERR_NONE", "ERR_FILE_NOTFOUND", ...
 std::string ScanOutcomeName(ScanOutcome outcome);
-std::vector<std::string> ResultBitNames(std::uint8_t result);
 
 // A text as a JSON string literal, quotes included.
 std::string JsonString(std::u16string_view text);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fwimage/image_validation.h"
+
 namespace firmloader {
 namespace {
 

@@ -6,6 +6,16 @@
 #include "fwimage/debug_log.h"
 
 namespace firmloader {
+
+std::vector<std::string> ResultBitNames(std::uint8_t result) {
+  std::vector<std::string> names;
+  if (result == CHK_OK) names.emplace_back("CHK_OK");
+  if ((result & CHK_ACCESS) != 0) names.emplace_back("CHK_ACCESS");
+  if ((result & CHK_FOREIGN) != 0) names.emplace_back("CHK_FOREIGN");
+  if ((result & CHK_MISMATCH) != 0) names.emplace_back("CHK_MISMATCH");
+  if ((result & CHK_NEWLCD) != 0) names.emplace_back("CHK_NEWLCD");
+  return names;
+}
 namespace {
 
 bool InRange(std::uint32_t value, std::uint32_t low, std::uint32_t high) { return value >= low && value <= high; }

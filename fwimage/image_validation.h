@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "fwimage/firmloader_state.h"
 #include "fwimage/format.h"
@@ -17,6 +19,9 @@ inline constexpr std::uint8_t CHK_ACCESS = 0x01;
 inline constexpr std::uint8_t CHK_FOREIGN = 0x04;
 inline constexpr std::uint8_t CHK_MISMATCH = 0x08;
 inline constexpr std::uint8_t CHK_NEWLCD = 0x20;
+
+// The names of the bits set in a validation result, lowest first; {"CHK_OK"} when none is.
+std::vector<std::string> ResultBitNames(std::uint8_t result);
 
 // The panel messages written into ErrorText.
 inline constexpr std::u16string_view kNewLcdMessage11 = u"Device with new LCD, requires 11.05 C2 or later";

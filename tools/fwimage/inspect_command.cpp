@@ -79,17 +79,11 @@ void PrintBlock(std::ostream& out, const char* indent, const firmloader::ImageIn
   out << indent << "new LCD ok  : " << (firmloader::IsNewLcdCompatible(b) ? "yes" : "no") << "\n";
 }
 
+// The bits of a validation result, joined as in the source: "CHK_FOREIGN | CHK_NEWLCD".
 std::string ResultNames(std::uint8_t r) {
-  if (r == firmloader::CHK_OK) return "CHK_OK";
-  std::string s;
-  auto add = [&](std::uint8_t bit, const char* name) {
-    if ((r & bit) != 0) s += (s.empty() ? "" : " | ") + std::string(name);
-  };
-  add(firmloader::CHK_ACCESS, "CHK_ACCESS");
-  add(firmloader::CHK_FOREIGN, "CHK_FOREIGN");
-  add(firmloader::CHK_MISMATCH, "CHK_MISMATCH");
-  add(firmloader::CHK_NEWLCD, "CHK_NEWLCD");
-  return s;
+  std::string joined;
+  for (const std::string& name : firmloader::ResultBitNames(r)) joined += (joined.empty() ? "" : " | ") + name;
+  return joined;
 }
 
 // The image kind a file name gets from the scan's patterns (validated ones first); nothing when none.
