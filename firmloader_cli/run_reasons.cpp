@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "common/text_format.h"
 #include "fwimage/format.h"
 #include "fwimage/image_validation.h"
 #include "fwimage/package_validation.h"
@@ -12,6 +13,9 @@
 
 namespace firmloader {
 namespace {
+
+using common::Hex32;
+using common::Quoted;
 
 // A debug line without its "[FirmLoader] " and "|line| " prefixes and its line end.
 std::string Message(std::u16string_view line) {
@@ -35,13 +39,6 @@ std::string LastMessageWith(const std::vector<std::u16string>& lines, std::strin
   return {};
 }
 
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '"').append(text).append(1, '"');
-  return quoted;
-}
-
 std::string AcceptedRevisionList() {
   std::string list;
   for (const std::string_view revision : AcceptedRevisions) list += (list.empty() ? "" : ", ") + Quoted(revision);
@@ -54,12 +51,6 @@ std::string OsVersion(const ImageInfoBlock& block) {
   version.append(1, '.').append(block.osMinor());
   if (!block.osSuffix().empty()) version.append(1, '.').append(block.osSuffix());
   return version;
-}
-
-std::string Hex(std::uint32_t value) {
-  char text[16];
-  (void)std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-  return text;
 }
 
 const ImageInfoBlock& BlockOfKind(const FirmLoaderState& state, ImageKind kind) {
@@ -100,13 +91,13 @@ std::string ImageReason(const ScanCandidate& c, const FirmLoaderState& state,
   // CHK_MISMATCH alone: the ROM signature or a limit of the kind.
   const std::string message = LastMessageWith(lines, "Mismatched");
   if (message.find("Signature") != std::string::npos) {
-    return "the ROM signature at offset 64 is not " + Hex(image_layout::kRomSignatureValue) + " (\"ECEC\")";
+    return "the ROM signature at offset 64 is not " + Hex32(image_layout::kRomSignatureValue) + " (\"ECEC\")";
   }
   std::string text = message;
   if (const ImageLimits* limits = LimitsOfKind(c.kind)) {
     text += "; accepted: size " + std::to_string(limits->minSize) + ".." + std::to_string(limits->maxSize) +
-            ", TOC offset " + Hex(limits->minTocOffset) + ".." + Hex(limits->maxTocOffset) + ", TOC address " +
-            Hex(limits->minTocAddress) + ".." + Hex(limits->maxTocAddress);
+            ", TOC offset " + Hex32(limits->minTocOffset) + ".." + Hex32(limits->maxTocOffset) + ", TOC address " +
+            Hex32(limits->minTocAddress) + ".." + Hex32(limits->maxTocAddress);
   }
   return text;
 }

@@ -2,6 +2,7 @@
 #include "firmloader_cli/run_report.h"
 
 #include "common/json_writer.h"
+#include "common/text_format.h"
 #include "fwimage/image_validation.h"
 #include "platform/device/debug_output.h"
 
@@ -17,16 +18,6 @@ const char* AnswerName(int answer) {
     default:
       return "\"ok\"";
   }
-}
-
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0xF];
-  }
-  return text;
 }
 
 std::string NullOr(const std::string& text) {
@@ -149,8 +140,8 @@ std::string RunReportJson(const RunReport& r) {
   for (std::size_t i = 0; i < r.regionChanges.size(); ++i) {
     const RegionChange& change = r.regionChanges[i];
     if (i != 0) json += ",";
-    json += "{\"offset\":" + std::to_string(change.offset) + ",\"old\":\"" + Hex(change.before) + "\",\"new\":\"" +
-            Hex(change.after) + "\"}";
+    json += "{\"offset\":" + std::to_string(change.offset) + ",\"old\":\"" + common::HexBytes(change.before) +
+            "\",\"new\":\"" + common::HexBytes(change.after) + "\"}";
   }
   json += "],\"powerRequests\":[";
   for (std::size_t i = 0; i < r.powerRequests.size(); ++i) {

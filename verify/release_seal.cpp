@@ -81,7 +81,7 @@ SealPlan PlanSeal(const std::string& dir, const AuditorState& state, const std::
 
 bool WriteSeal(const std::string& dir, const SealPlan& plan, const std::string& manifestName, bool force,
                std::string& error) {
-  return platform::WriteFileInPlace(dir, manifestName, plan.manifest, force, error);
+  return platform::WriteFileInPlace(dir, manifestName, plan.manifest, force, error) == platform::WriteFailure::none;
 }
 
 }  // namespace auditor

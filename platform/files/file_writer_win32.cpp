@@ -1,8 +1,10 @@
-// Writing a whole file on Win32: a temporary file, written and flushed, then
-// moved into place (replacing only when asked).
+// Output files on Win32: a temporary file beside the target, written and
+// flushed, then moved into place (replacing only when asked).
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "platform/files/directory_listing.h"
 #include "platform/files/file_writer.h"
@@ -13,48 +15,157 @@ namespace platform {
 
 namespace {
 
-// A name no run recognises (it ends in "tmp") and no other writer uses.
+// Temporary files not yet committed. The console control handler runs on a
+// thread of its own, so a lock serves.
+std::mutex gPendingLock;
+std::vector<std::wstring> gPending;
+
+void ArmPending(const std::wstring& path) {
+  const std::lock_guard<std::mutex> lock(gPendingLock);
+  gPending.push_back(path);
+}
+
+void DisarmPending(const std::wstring& path) {
+  const std::lock_guard<std::mutex> lock(gPendingLock);
+  std::erase(gPending, path);
+}
+
+BOOL WINAPI RemovePending(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    const std::lock_guard<std::mutex> lock(gPendingLock);
+    for (const std::wstring& path : gPending) ::DeleteFileW(path.c_str());
+    gPending.clear();
+  }
+  return FALSE;  // the default handler then ends the process
+}
+
+std::mutex gPrefixLock;
+std::string gPrefix = "tz480";
+
+// A name no tool recognises (it ends in "tmp") and no other writer uses.
 std::string TemporaryName() {
   static std::atomic<unsigned> counter{0};
-  return ".image-auditor-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+  const std::lock_guard<std::mutex> lock(gPrefixLock);
+  return "." + gPrefix + "-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
+// What stands under path: nothing, a regular file, or anything else.
+WriteFailure CheckTarget(const std::wstring& path, bool replace, std::string& error) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return WriteFailure::none;
+    error = win32::SystemErrorText(code);
+    return WriteFailure::system;
+  }
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    error = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "it is a folder" : "it is not a regular file";
+    return WriteFailure::notRegular;
+  }
+  if (!replace) {
+    error = win32::SystemErrorText(ERROR_FILE_EXISTS);
+    return WriteFailure::exists;
+  }
+  return WriteFailure::none;
 }
 
 }  // namespace
 
-bool WriteFileInPlace(const std::string& dir, const std::string& name, std::string_view bytes, bool replace,
-                      std::string& error) {
+struct OutputFile::Impl {
+  std::wstring target;
+  std::wstring temporary;
+  bool replace = false;
+  HANDLE file = INVALID_HANDLE_VALUE;
+
+  void Discard() {
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    if (!temporary.empty()) {
+      ::DeleteFileW(temporary.c_str());
+      DisarmPending(temporary);
+    }
+    temporary.clear();
+  }
+};
+
+OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
+
+OutputFile::~OutputFile() { impl_->Discard(); }
+
+WriteFailure OutputFile::Open(const std::string& dir, const std::string& name, bool replace, std::string& error) {
+  impl_->Discard();
   const std::wstring temporary = win32::ExtendedLengthPath(JoinPath(dir, TemporaryName()));
-  const std::wstring target = win32::ExtendedLengthPath(JoinPath(dir, name));
-  if (temporary.empty() || target.empty()) {
+  impl_->target = win32::ExtendedLengthPath(JoinPath(dir, name));
+  impl_->replace = replace;
+  if (temporary.empty() || impl_->target.empty()) {
     error = win32::SystemErrorText(ERROR_BAD_PATHNAME);
-    return false;
+    return WriteFailure::system;
+  }
+  if (const WriteFailure failure = CheckTarget(impl_->target, replace, error); failure != WriteFailure::none) {
+    return failure;
   }
   const HANDLE file =
       ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = win32::SystemErrorText(::GetLastError());
+    return WriteFailure::system;
+  }
+  impl_->file = file;
+  impl_->temporary = temporary;
+  ArmPending(temporary);
+  return WriteFailure::none;
+}
+
+bool OutputFile::Write(std::string_view bytes, std::string& error) {
+  if (impl_->file == INVALID_HANDLE_VALUE) {
+    error = win32::SystemErrorText(ERROR_INVALID_HANDLE);
     return false;
   }
-  bool ok = true;
-  while (ok && !bytes.empty()) {
+  while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD chunk = bytes.size() > 0x10000000 ? 0x10000000 : static_cast<DWORD>(bytes.size());
-    ok = ::WriteFile(file, bytes.data(), chunk, &written, nullptr) != 0 && written > 0;
+    if (::WriteFile(impl_->file, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) {
+      error = win32::SystemErrorText(::GetLastError());
+      return false;
+    }
     bytes.remove_prefix(written);
   }
-  ok = ok && ::FlushFileBuffers(file) != 0;
-  DWORD code = ::GetLastError();
-  ::CloseHandle(file);
-  if (ok) {
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    ok = ::MoveFileExW(temporary.c_str(), target.c_str(), flags) != 0;
-    code = ::GetLastError();
-  }
-  if (!ok) {
-    ::DeleteFileW(temporary.c_str());
-    error = win32::SystemErrorText(code);
-  }
-  return ok;
+  return true;
 }
+
+WriteFailure OutputFile::Commit(std::string& error) {
+  Impl& f = *impl_;
+  if (f.file == INVALID_HANDLE_VALUE) {
+    error = win32::SystemErrorText(ERROR_INVALID_HANDLE);
+    return WriteFailure::system;
+  }
+  const auto fail = [&](WriteFailure failure, DWORD code) {
+    if (code != 0) error = win32::SystemErrorText(code);
+    f.Discard();
+    return failure;
+  };
+  if (::FlushFileBuffers(f.file) == 0) return fail(WriteFailure::system, ::GetLastError());
+  ::CloseHandle(f.file);
+  f.file = INVALID_HANDLE_VALUE;
+  if (const WriteFailure failure = CheckTarget(f.target, f.replace, error); failure != WriteFailure::none) {
+    return fail(failure, 0);
+  }
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (f.replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (::MoveFileExW(f.temporary.c_str(), f.target.c_str(), flags) == 0) {
+    const DWORD code = ::GetLastError();
+    return fail(code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? WriteFailure::exists : WriteFailure::system,
+                code);
+  }
+  DisarmPending(f.temporary);
+  f.temporary.clear();
+  return WriteFailure::none;
+}
+
+void SetTemporaryFilePrefix(std::string_view program) {
+  const std::lock_guard<std::mutex> lock(gPrefixLock);
+  gPrefix = std::string(program);
+}
+
+void InstallTemporaryFileCleanup() { (void)::SetConsoleCtrlHandler(RemovePending, TRUE); }
 
 }  // namespace platform

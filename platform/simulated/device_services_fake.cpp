@@ -3,13 +3,15 @@
 
 #include "platform/simulated/device_services_simulated_text.h"
 
+#include "common/text_format.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace platform {
 namespace {
 
-using simulated::Hex32;
+using common::Hex32;
 using simulated::NarrowText;
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "common/le_bytes.h"
+#include "common/text_format.h"
 #include "platform/device/device_name_match.h"
 #include "platform/device/device_services.h"
 
@@ -14,13 +15,6 @@ std::string NarrowText(std::u16string_view text) {
   return out;
 }
 
-std::string Hex32(std::uint32_t value) {
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4) text += kHexDigits[(value >> shift) & 0xF];
-  return text;
-}
-
 bool IsMis1DeviceName(std::u16string_view name) { return EqualsIgnoreAsciiCase(name, kMis1DeviceName); }
 
 std::string KernelIoControlLogLine(std::uint32_t code, const void* in, std::uint32_t inSize, bool& understood) {
@@ -30,11 +24,12 @@ std::string KernelIoControlLogLine(std::uint32_t code, const void* in, std::uint
     const std::uint32_t value = common::Le32(std::span<const std::uint8_t, 4>(static_cast<const std::uint8_t*>(in), 4));
     return "KernelIoControl IOCTL_HAL_PRE_REBOOT " + std::to_string(value);
   }
-  return "KernelIoControl " + Hex32(code) + " " + std::to_string(inSize);
+  return "KernelIoControl " + common::Hex32(code) + " " + std::to_string(inSize);
 }
 
 std::string PowerStateLogLine(std::u16string_view stateName, std::uint32_t stateFlags, std::uint32_t options) {
-  return "SetSystemPowerState " + NarrowText(stateName) + " " + Hex32(stateFlags) + " " + Hex32(options);
+  return "SetSystemPowerState " + NarrowText(stateName) + " " + common::Hex32(stateFlags) + " " +
+         common::Hex32(options);
 }
 
 }  // namespace platform::simulated

@@ -1,6 +1,6 @@
 // What the simulated device's services and the recording fake have in common:
-// the driver name they answer, the lines they log for requests, the hex and
-// narrow-text forms of those lines, and the error codes of failures that have
+// the driver name they answer, the lines they log for requests, the narrow-text
+// form of those lines, and the error codes of failures that have
 // no system error behind them.
 #pragma once
 
@@ -16,9 +16,6 @@ inline constexpr std::uint32_t kErrorInvalidHandle = 6;
 inline constexpr std::uint32_t kErrorGenFailure = 31;
 inline constexpr std::uint32_t kErrorNotSupported = 50;
 inline constexpr std::uint32_t kErrorInvalidParameter = 87;
-
-// value as "0x" and eight upper-case hexadecimal digits.
-std::string Hex32(std::uint32_t value);
 
 // A printable 8-bit form of a wide text: ASCII kept, everything else '?'.
 std::string NarrowText(std::u16string_view text);

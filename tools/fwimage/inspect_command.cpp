@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/le_bytes.h"
+#include "common/text_format.h"
 #include "fwimage/firmloader_state.h"
 #include "fwimage/format.h"
 #include "fwimage/image_info_block.h"
@@ -26,28 +27,8 @@ namespace fwtool {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Hex32(std::uint32_t v) {
-  std::ostringstream s;
-  s << "0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << v;
-  return s.str();
-}
-
-// A text field shown quoted, bytes outside printable ASCII escaped.
-std::string Quoted(std::string_view text) {
-  std::ostringstream s;
-  s << '"';
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F && c != '"' && c != '\\') {
-      s << c;
-    } else {
-      s << "\\x" << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(b) << std::dec;
-    }
-  }
-  s << '"';
-  return s.str();
-}
+using common::Hex32;
+using common::Quoted;
 
 void PrintText(std::ostream& out, const char* indent, const firmloader::ImageInfoBlock& block, const char* name,
                firmloader::BlockTextField field) {

@@ -1,0 +1,11 @@
+// The three standard descriptors, kept open so that no file a tool opens
+// later takes the place of its input, output or error stream.
+#pragma once
+
+namespace platform {
+
+// Opens the null device on each of descriptors 0, 1 and 2 that is closed
+// (POSIX); Windows hands a console program its standard handles, so there it does nothing.
+void KeepStandardDescriptorsOpen();
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "platform/files/standard_descriptors.h"
+
+namespace platform {
+
+void KeepStandardDescriptorsOpen() {}
+
+}  // namespace platform
