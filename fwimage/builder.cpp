@@ -1,9 +1,9 @@
 #include "fwimage/builder.h"
 
 #include <algorithm>
-#include <fstream>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 
 #include "common/le_bytes.h"
 #include "fwimage/image_validation.h"
@@ -143,60 +143,37 @@ FileImage BuildPackage(const PackageRecipe& recipe) {
   return package;
 }
 
-// A package addresses its parts with 32-bit offsets: no part can be larger.
-constexpr std::uint64_t kMaxReadLength = 0xFFFFFFFFu;
-
-void WriteFile(const std::filesystem::path& path, const FileImage& image) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot create " + path.string());
-    for (const FileImage::Chunk& chunk : image.chunks) {
-      if (chunk.offset >= image.length) continue;
-      const std::size_t n =
-          static_cast<std::size_t>(std::min<std::uint64_t>(chunk.bytes.size(), image.length - chunk.offset));
-      out.seekp(static_cast<std::streamoff>(chunk.offset));
-      out.write(reinterpret_cast<const char*>(chunk.bytes.data()), static_cast<std::streamsize>(n));
-    }
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+platform::WriteFailure WriteFile(const std::filesystem::path& path, const FileImage& image, std::string& error) {
+  platform::OutputFile out;
+  if (const platform::WriteFailure failure =
+          out.Open(path.parent_path().string(), path.filename().string(), true, error);
+      failure != platform::WriteFailure::none) {
+    return failure;
   }
-  // The rest of the length is a hole of zeros.
-  std::error_code error;
-  std::filesystem::resize_file(path, image.length, error);
-  if (error) throw std::runtime_error("cannot size " + path.string() + ": " + error.message());
-}
-
-FileImage ReadFile(const std::filesystem::path& path) {
-  // Only a regular file is read: a pipe or a device could block or never end.
-  std::error_code typeError;
-  if (!std::filesystem::is_regular_file(std::filesystem::status(path, typeError))) {
-    throw std::runtime_error(path.string() + ": not a regular file");
+  // The file from start to end, cut where a chunk begins or ends: each piece is
+  // a part of the last chunk that covers it, or zeros.
+  std::vector<std::uint64_t> cuts = {0, image.length};
+  for (const FileImage::Chunk& chunk : image.chunks) {
+    cuts.push_back(std::min(chunk.offset, image.length));
+    cuts.push_back(std::min(chunk.offset + chunk.bytes.size(), image.length));
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path.string());
-  // Keep only the pages that hold a non-zero byte, so large, mostly empty images stay sparse.
-  constexpr std::size_t kPage = 4096;
-  FileImage image;
-  std::vector<std::uint8_t> page(kPage);
-  while (in) {
-    in.read(reinterpret_cast<char*>(page.data()), static_cast<std::streamsize>(kPage));
-    const auto n = static_cast<std::size_t>(in.gcount());
-    if (n == 0) break;
-    if (std::any_of(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(n),
-                    [](std::uint8_t b) { return b != 0; })) {
-      if (!image.chunks.empty() && image.chunks.back().offset + image.chunks.back().bytes.size() == image.length) {
-        image.chunks.back().bytes.insert(image.chunks.back().bytes.end(), page.begin(),
-                                         page.begin() + static_cast<std::ptrdiff_t>(n));
-      } else {
-        image.chunks.push_back(
-            {image.length, std::vector<std::uint8_t>(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(n))});
-      }
-    }
-    image.length += n;
-    if (image.length > kMaxReadLength) throw std::runtime_error(path.string() + ": larger than 4 GiB");
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    const std::uint64_t from = cuts[i];
+    const std::uint64_t to = cuts[i + 1];
+    const auto covering = std::find_if(image.chunks.rbegin(), image.chunks.rend(), [&](const FileImage::Chunk& c) {
+      return c.offset <= from && from < c.offset + c.bytes.size();
+    });
+    const bool written = covering == image.chunks.rend()
+                             ? out.AppendZeros(to - from, error)
+                             : out.Write(std::string_view(reinterpret_cast<const char*>(covering->bytes.data()) +
+                                                              (from - covering->offset),
+                                                          static_cast<std::size_t>(to - from)),
+                                         error);
+    if (!written) return platform::WriteFailure::system;
   }
-  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
-  return image;
+  return out.Commit(error);
 }
 
 }  // namespace fwtool

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fwimage/image_info_block.h"
+#include "platform/files/file_writer.h"
 
 namespace fwtool {
 
@@ -100,11 +101,11 @@ struct PartPlacement {
 };
 PartPlacement PlaceParts(const PackageRecipe& recipe);
 
-// Writes image to path (created or replaced); zero runs become holes. Throws std::runtime_error.
-void WriteFile(const std::filesystem::path& path, const FileImage& image);
-
-// Reads a whole regular file of at most 4 GiB as one chunk; any other file type is refused
-// unread. Throws std::runtime_error.
-FileImage ReadFile(const std::filesystem::path& path);
+// Writes image to path, created or replaced, through a temporary file in the
+// same folder that is synced and renamed into place, so that nothing but the
+// whole file ever stands under the name; zero runs become holes. Only a regular
+// file is replaced: a link, folder, pipe or device under the name is refused
+// (notRegular) and left as it is. On failure error holds the reason.
+platform::WriteFailure WriteFile(const std::filesystem::path& path, const FileImage& image, std::string& error);
 
 }  // namespace fwtool

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "common/le_bytes.h"
 #include "fwimage/image_validation.h"
 #include "fwimage/package_validation.h"
 #include "testing/test_support.h"
+
+#include <sys/stat.h>
 
 namespace fwtool {
 namespace {
@@ -98,19 +103,41 @@ TEST(FwimageBuilderTest, PackagePlacesPartsBehindTheHeader) {
   EXPECT_EQ(WordAt(cut, firmloader::package_layout::kEbootOffset), 7u);
 }
 
-TEST(FwimageBuilderTest, FilesAreWrittenAndReadBack) {
+// A file in one piece: holes where no chunk lies, the later of two overlapping
+// chunks on top, bytes past the length cut.
+TEST(FwimageBuilderTest, FilesAreWrittenWholeWithHoles) {
   testing_support::TempDir temp;
-  ImageRecipe recipe;  // an NK image of 10 MiB, nearly all zero
-  const FileImage image = BuildImage(recipe);
-  const std::filesystem::path path = temp.Join("NK.OUT");
-  WriteFile(path, image);
-  EXPECT_EQ(std::filesystem::file_size(path), 0xA00000u);
-  const FileImage back = ReadFile(path);
-  EXPECT_EQ(back.length, image.length);
-  ASSERT_EQ(back.chunks.size(), 1u);  // only the first page holds bytes
-  EXPECT_EQ(back.Flatten(), image.Flatten());
-  EXPECT_THROW(ReadFile(temp.Join("missing")), std::runtime_error);
-  EXPECT_THROW(WriteFile(temp.Join("no/such/folder/x"), image), std::runtime_error);
+  const FileImage image = BuildImage(ImageRecipe{});  // an NK image of 10 MiB, nearly all zero
+  std::string error;
+  ASSERT_EQ(WriteFile(temp.Join("NK.OUT"), image, error), platform::WriteFailure::none) << error;
+  const std::string written = temp.Read("NK.OUT");
+  EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), image.Flatten());
+  struct stat info {};
+  ASSERT_EQ(::stat(temp.Join("NK.OUT").c_str(), &info), 0);
+  EXPECT_LT(info.st_blocks * 512, 1 << 20) << "the zeros take no space";
+
+  FileImage pieces;
+  pieces.length = 12;
+  pieces.chunks = {{2, {1, 1, 1, 1}}, {4, {2, 2}}, {9, {3, 3, 3, 3, 3}}};
+  temp.Write("pieces", "an older, longer file to be replaced");
+  ASSERT_EQ(WriteFile(temp.Join("pieces"), pieces, error), platform::WriteFailure::none) << error;
+  EXPECT_EQ(temp.Read("pieces"), std::string("\0\0\1\1\2\2\0\0\0\3\3\3", 12));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.path())) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"NK.OUT", "pieces"})) << "no temporary file is left";
+}
+
+TEST(FwimageBuilderTest, NothingIsWrittenThroughALinkOrIntoAMissingFolder) {
+  testing_support::TempDir temp;
+  const FileImage image = BuildImage(ImageRecipe{});
+  temp.Write("kept", "kept");
+  std::filesystem::create_symlink(temp.Join("kept"), temp.Join("NK.OUT"));
+  std::string error;
+  EXPECT_EQ(WriteFile(temp.Join("NK.OUT"), image, error), platform::WriteFailure::notRegular);
+  EXPECT_EQ(error, "it is a symbolic link");
+  EXPECT_EQ(temp.Read("kept"), "kept");
+  EXPECT_EQ(WriteFile(temp.Join("no/such/folder/x"), image, error), platform::WriteFailure::system);
+  EXPECT_EQ(error, "No such file or directory");
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+void WriteImageFile(const fs::path& path, const fwtool::FileImage& file) {
+  std::string error;
+  if (fwtool::WriteFile(path, file, error) != platform::WriteFailure::none) {
+    throw std::runtime_error("cannot write " + path.string() + ": " + error);
+  }
+}
+
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -124,11 +131,11 @@ void TestDevice::AddImageToCard(const std::string& name, const fwtool::ImageReci
 }
 
 void TestDevice::WriteToCard(const std::string& name, const fwtool::FileImage& file) const {
-  fwtool::WriteFile(fs::path(CardFolder()) / name, file);
+  WriteImageFile(fs::path(CardFolder()) / name, file);
 }
 
 void TestDevice::WriteToRoot(const std::string& name, const fwtool::FileImage& file) const {
-  fwtool::WriteFile(fs::path(RootFolder()) / name, file);
+  WriteImageFile(fs::path(RootFolder()) / name, file);
 }
 
 void TestDevice::AddPackagesFailingTheCombination() const {

@@ -5,6 +5,7 @@
 // refused, never written through.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ class OutputFile {
   WriteFailure Open(const std::string& dir, const std::string& name, bool replace, std::string& error);
   // Appends bytes to the temporary file; false with the system's reason.
   bool Write(std::string_view bytes, std::string& error);
+  // Appends count zero bytes, as a hole that takes no space where the file
+  // system has them; false with the system's reason.
+  bool AppendZeros(std::uint64_t count, std::string& error);
   // Syncs the temporary file and moves it into place (without replace: only
   // when the name is still free); on failure the temporary file is removed.
   WriteFailure Commit(std::string& error);

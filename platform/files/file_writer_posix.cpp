@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <limits>
 
 #include "platform/files/directory_listing.h"
 #include "platform/files/file_writer.h"
@@ -158,6 +159,29 @@ bool OutputFile::Write(std::string_view bytes, std::string& error) {
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool OutputFile::AppendZeros(std::uint64_t count, std::string& error) {
+  if (impl_->fd < 0) {
+    error = std::strerror(EBADF);
+    return false;
+  }
+  const off_t at = ::lseek(impl_->fd, 0, SEEK_CUR);
+  if (at < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (count > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() - at)) {
+    error = std::strerror(EFBIG);
+    return false;
+  }
+  // Lengthening the file leaves a hole; the next write goes behind it.
+  const off_t end = at + static_cast<off_t>(count);
+  if (::ftruncate(impl_->fd, end) != 0 || ::lseek(impl_->fd, end, SEEK_SET) != end) {
+    error = std::strerror(errno);
+    return false;
   }
   return true;
 }

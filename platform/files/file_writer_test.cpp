@@ -80,6 +80,17 @@ TEST(OutputFile, NothingAppearsUnderTheNameUntilCommitAndAnUncommittedFileLeaves
   EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"out.bin"});
 }
 
+TEST(OutputFile, AppendedZerosLieBetweenTheWritesAndCanEndTheFile) {
+  TempDir dir;
+  std::string error;
+  OutputFile file;
+  ASSERT_EQ(file.Open(dir.path(), "image.bin", false, error), WriteFailure::none) << error;
+  ASSERT_TRUE(file.Write("head", error) && file.AppendZeros(5, error) && file.Write("tail", error)) << error;
+  ASSERT_TRUE(file.AppendZeros(0, error) && file.AppendZeros(3, error)) << error;
+  ASSERT_EQ(file.Commit(error), WriteFailure::none) << error;
+  EXPECT_EQ(dir.Read("image.bin"), std::string("head\0\0\0\0\0tail\0\0\0", 16));
+}
+
 #ifndef _WIN32
 TEST(OutputFile, NeverWritesThroughALinkOrIntoAPipe) {
   TempDir dir;

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -129,6 +131,30 @@ bool OutputFile::Write(std::string_view bytes, std::string& error) {
       return false;
     }
     bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+bool OutputFile::AppendZeros(std::uint64_t count, std::string& error) {
+  if (impl_->file == INVALID_HANDLE_VALUE) {
+    error = win32::SystemErrorText(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  LARGE_INTEGER at{};
+  if (::SetFilePointerEx(impl_->file, LARGE_INTEGER{}, &at, FILE_CURRENT) == 0) {
+    error = win32::SystemErrorText(::GetLastError());
+    return false;
+  }
+  if (count > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max() - at.QuadPart)) {
+    error = win32::SystemErrorText(ERROR_FILE_TOO_LARGE);
+    return false;
+  }
+  // Moving the end of the file fills the gap with zeros; the next write goes behind them.
+  LARGE_INTEGER end{};
+  end.QuadPart = at.QuadPart + static_cast<LONGLONG>(count);
+  if (::SetFilePointerEx(impl_->file, end, nullptr, FILE_BEGIN) == 0 || ::SetEndOfFile(impl_->file) == 0) {
+    error = win32::SystemErrorText(::GetLastError());
+    return false;
   }
   return true;
 }

@@ -4,8 +4,9 @@
 
 namespace platform {
 
-// Opens the null device on each of descriptors 0, 1 and 2 that is closed
-// (POSIX); Windows hands a console program its standard handles, so there it does nothing.
+// Opens the null device, for reading only, on each of descriptors 0, 1 and 2
+// that is closed (POSIX): writes to a closed output still fail. Windows hands a
+// console program its standard handles, so there it does nothing.
 void KeepStandardDescriptorsOpen();
 
 }  // namespace platform

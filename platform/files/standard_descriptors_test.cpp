@@ -5,13 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 namespace platform {
 namespace {
 
 // In a child with descriptors 0 to 2 closed as closed is: a file opened after
-// KeepStandardDescriptorsOpen never gets one of them, and they are the null device.
+// KeepStandardDescriptorsOpen never gets one of them, they are the null device,
+// and a write to one that was closed still fails as on a closed descriptor.
 TEST(KeepStandardDescriptorsOpen, AFileOpenedLaterNeverTakesAStandardDescriptor) {
   const int cases[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   for (const auto& closed : cases) {
@@ -30,6 +33,7 @@ TEST(KeepStandardDescriptorsOpen, AFileOpenedLaterNeverTakesAStandardDescriptor)
       bool ok = file > 2;
       for (int fd = 0; fd <= 2 && ok; ++fd) {
         ok = ::fstat(fd, &st) == 0 && (closed[fd] == 0 || (st.st_rdev == null.st_rdev && S_ISCHR(st.st_mode)));
+        ok = ok && (closed[fd] == 0 || fd == 0 || (::write(fd, "x", 1) == -1 && errno == EBADF));
       }
       ::_exit(ok ? 0 : 1);
     }

@@ -1,21 +1,68 @@
 #include "tools/fwimage/build_commands.h"
 
+#include <array>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
-#include "tools/fwimage/cli_arguments.h"
+#include "tools/fwimage/exit_status.h"
+#include "tools/fwimage/input_file.h"
+#include "tools/fwimage/messages.h"
 
 namespace fwtool {
 
-int BuildImageCommand(ImageType type, const std::vector<std::string>& args, std::ostream& out) {
-  const std::vector<std::string> valued = {
-      "--size",        "--signature",   "--toc-address", "--toc-offset",   "--hw-revision",  "--os-minor",
-      "--eboot-minor", "--sboot-minor", "--os-suffix",   "--sboot-suffix", "--eboot-suffix", "--magic",
-      "--os-date",     "--eboot-date",  "--sboot-date",  "--os-year",      "--os-month",     "--os-day",
-      "--eboot-year",  "--eboot-month", "--eboot-day",   "--sboot-year",   "--sboot-month",  "--sboot-day"};
-  const Options o = ParseOptions(args, 1, {"--no-block"}, valued);
-  if (o.positional.size() != 1) throw UsageError("expected one output file");
+namespace {
 
+constexpr std::array<OptionSpec, 26> kImageOptions{{
+    {"help", false},      {"size", true},         {"signature", true},    {"toc-address", true}, {"toc-offset", true},
+    {"no-block", false},  {"hw-revision", true},  {"os-minor", true},     {"eboot-minor", true}, {"sboot-minor", true},
+    {"os-suffix", true},  {"sboot-suffix", true}, {"eboot-suffix", true}, {"magic", true},       {"os-date", true},
+    {"eboot-date", true}, {"sboot-date", true},   {"os-year", true},      {"os-month", true},    {"os-day", true},
+    {"eboot-year", true}, {"eboot-month", true},  {"eboot-day", true},    {"sboot-year", true},  {"sboot-month", true},
+    {"sboot-day", true},
+}};
+
+constexpr std::array<OptionSpec, 8> kPackageOptions{{
+    {"help", false},
+    {"sboot", true},
+    {"eboot", true},
+    {"nk", true},
+    {"sboot-offset", true},
+    {"eboot-offset", true},
+    {"nk-offset", true},
+    {"length", true},
+}};
+
+// The one output file an action writes: its single operand.
+const std::string& OutputOperand(const Options& options) {
+  if (options.positional.empty()) throw UsageError("missing output file operand");
+  if (options.positional.size() > 1) throw UsageError("extra operand '" + Shown(options.positional[1]) + "'");
+  return options.positional[0];
+}
+
+// Writes file to path; the exit status, with the reason on err.
+int WriteOutput(const std::string& path, const FileImage& file, std::ostream& err) {
+  std::string error;
+  switch (WriteFile(path, file, error)) {
+    case platform::WriteFailure::none:
+      return kExitSuccess;
+    case platform::WriteFailure::exists:
+    case platform::WriteFailure::notRegular:
+      return Fail(err, kExitRefusedInput, "not writing " + Shown(path) + ": " + error);
+    case platform::WriteFailure::system:
+      break;
+  }
+  return Fail(err, kExitOutput, "cannot write " + Shown(path) + ": " + error);
+}
+
+}  // namespace
+
+std::span<const OptionSpec> ImageOptionSpecs() { return kImageOptions; }
+std::span<const OptionSpec> PackageOptionSpecs() { return kPackageOptions; }
+
+int BuildImageCommand(ImageType type, const Options& o, std::ostream& out, std::ostream& err) {
+  const std::string& output = OutputOperand(o);
   ImageRecipe recipe;
   recipe.type = type;
   if (o.Has("--size")) recipe.size = o.Number32("--size");
@@ -54,29 +101,39 @@ int BuildImageCommand(ImageType type, const std::vector<std::string>& args, std:
   } catch (const std::invalid_argument& e) {
     throw UsageError(e.what());
   }
-  WriteFile(o.positional[0], image);
-  out << "wrote " << o.positional[0] << " (" << image.length << " bytes)\n";
-  return 0;
+  if (const int status = WriteOutput(output, image, err); status != kExitSuccess) return status;
+  out << "wrote " << Shown(output) << " (" << image.length << " bytes)\n";
+  return kExitSuccess;
 }
 
-int BuildPackageCommand(const std::vector<std::string>& args, std::ostream& out) {
-  const Options o = ParseOptions(
-      args, 1, {}, {"--sboot", "--eboot", "--nk", "--sboot-offset", "--eboot-offset", "--nk-offset", "--length"});
-  if (o.positional.size() != 1) throw UsageError("expected one output file");
+int BuildPackageCommand(const Options& o, std::ostream& out, std::ostream& err) {
+  const std::string& output = OutputOperand(o);
   PackageRecipe recipe;
-  if (o.Has("--sboot")) recipe.sboot = ReadFile(o.values.at("--sboot"));
-  if (o.Has("--eboot")) recipe.eboot = ReadFile(o.values.at("--eboot"));
-  if (o.Has("--nk")) recipe.nk = ReadFile(o.values.at("--nk"));
   if (o.Has("--sboot-offset")) recipe.sbootOffset = o.Number32("--sboot-offset");
   if (o.Has("--eboot-offset")) recipe.ebootOffset = o.Number32("--eboot-offset");
   if (o.Has("--nk-offset")) recipe.nkOffset = o.Number32("--nk-offset");
   if (o.Has("--length")) recipe.length = o.Number32("--length");
-  const FileImage package = BuildPackage(recipe);
-  WriteFile(o.positional[0], package);
-  const PartPlacement at = PlaceParts(recipe);
-  out << "wrote " << o.positional[0] << " (" << package.length << " bytes; parts at SBOOT=" << at.sboot
+  const std::pair<const char*, std::optional<FileImage>*> parts[] = {
+      {"--sboot", &recipe.sboot}, {"--eboot", &recipe.eboot}, {"--nk", &recipe.nk}};
+  for (const auto& [option, part] : parts) {
+    if (!o.Has(option)) continue;
+    const std::string& path = o.values.at(option);
+    std::string error;
+    *part = ReadWholeFile(path, kMaxPartLength, error);
+    if (!*part) return Fail(err, kExitRefusedInput, "cannot read " + Shown(path) + ": " + error);
+  }
+  FileImage package;
+  PartPlacement at;
+  try {
+    at = PlaceParts(recipe);
+    package = BuildPackage(recipe);
+  } catch (const std::invalid_argument& e) {
+    return Fail(err, kExitRefusedInput, e.what());
+  }
+  if (const int status = WriteOutput(output, package, err); status != kExitSuccess) return status;
+  out << "wrote " << Shown(output) << " (" << package.length << " bytes; parts at SBOOT=" << at.sboot
       << " EBOOT=" << at.eboot << " NK=" << at.nk << ")\n";
-  return 0;
+  return kExitSuccess;
 }
 
 }  // namespace fwtool

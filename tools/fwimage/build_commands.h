@@ -1,18 +1,25 @@
-// fwimage's building commands: image files and packages.
+// fwimage's building actions: image files and packages.
 #pragma once
 
 #include <ostream>
-#include <string>
-#include <vector>
+#include <span>
 
 #include "fwimage/builder.h"
+#include "tools/fwimage/cli_arguments.h"
 
 namespace fwtool {
 
-// fwimage sboot|eboot|nk OUT [image options]: writes one image file; 0, or throws.
-int BuildImageCommand(ImageType type, const std::vector<std::string>& args, std::ostream& out);
+// The options of sboot, eboot and nk.
+std::span<const OptionSpec> ImageOptionSpecs();
+// The options of package.
+std::span<const OptionSpec> PackageOptionSpecs();
 
-// fwimage package OUT [--sboot FILE] ...: writes one package; 0, or throws.
-int BuildPackageCommand(const std::vector<std::string>& args, std::ostream& out);
+// fwimage sboot|eboot|nk OUT: writes one image file and says so on out; the exit
+// status, with the reason on err. Throws UsageError.
+int BuildImageCommand(ImageType type, const Options& options, std::ostream& out, std::ostream& err);
+
+// fwimage package OUT: reads the parts, writes one package and says so on out;
+// the exit status, with the reason on err. Throws UsageError.
+int BuildPackageCommand(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace fwtool

@@ -1,22 +1,25 @@
 #include "tools/fwimage/cli_arguments.h"
 
+#include <getopt.h>
+
 #include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <system_error>
 
 namespace fwtool {
 
 std::uint64_t ParseNumber(const std::string& option, const std::string& text, std::uint64_t max) {
-  std::size_t used = 0;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* const first = text.data() + (hex ? 2 : 0);
+  const char* const last = text.data() + text.size();
   std::uint64_t value = 0;
-  try {
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (text.empty() || text[0] == '-' || text[0] == '+') throw std::invalid_argument("sign");
-    value = std::stoull(hex ? text.substr(2) : text, &used, hex ? 16 : 10);
-    if (hex) used += 2;
-  } catch (const std::exception&) {
-    throw UsageError(option + ": not a number: '" + text + "'");
+  // Digits only: no blank, sign or second prefix.
+  const auto [end, error] = std::from_chars(first, last, value, hex ? 16 : 10);
+  if (error == std::errc::result_out_of_range || (error == std::errc() && end == last && value > max)) {
+    throw UsageError(option + ": value too large: " + text);
   }
-  if (used != text.size()) throw UsageError(option + ": not a number: '" + text + "'");
-  if (value > max) throw UsageError(option + ": value too large: " + text);
+  if (error != std::errc() || end != last || text.empty()) throw UsageError(option + ": not a number: '" + text + "'");
   return value;
 }
 
@@ -39,24 +42,73 @@ void ParseDate(const std::string& option, const std::string& text, std::int32_t&
   day = ParseSigned(option, text.substr(b + 1));
 }
 
-Options ParseOptions(const std::vector<std::string>& args, std::size_t first, const std::vector<std::string>& flags,
-                     const std::vector<std::string>& valued) {
+namespace {
+
+// getopt_long's answer for the option at index i of the table: above every short option's.
+constexpr int kFirstLong = 0x100;
+
+// The usage error for an option getopt_long did not take (answer '?' or ':'),
+// worded as the GNU tools word theirs. argument is the last one it stepped over.
+std::string RefusalOf(int answer, std::string_view argument, std::span<const OptionSpec> specs) {
+  if (optopt > 0 && optopt < kFirstLong) return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+  if (optopt >= kFirstLong) {
+    const std::string name = std::string("--") + specs[static_cast<std::size_t>(optopt - kFirstLong)].name;
+    return "option '" + name + (answer == ':' ? "' requires an argument" : "' doesn't allow an argument");
+  }
+  if (!argument.starts_with("--")) return "unknown option '" + std::string(argument) + "'";
+  // An unknown or ambiguous name: getopt_long answers both alike.
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  std::string possibilities;
+  for (const OptionSpec& spec : specs) {
+    if (std::string_view(spec.name).starts_with(name)) possibilities += std::string(" '--") + spec.name + "'";
+  }
+  if (!possibilities.empty())
+    return "option '--" + std::string(name) + "' is ambiguous; possibilities:" + possibilities;
+  return "unknown option '--" + std::string(name) + "'";
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& args, std::span<const OptionSpec> specs, Operands operands) {
+  // getopt_long takes an argv it may reorder: copies of the arguments behind a program name.
+  std::vector<std::string> words = {"fwimage"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+
+  std::vector<option> table;
+  table.reserve(specs.size() + 1);
+  bool help = false;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    table.push_back({specs[i].name, specs[i].takesValue ? required_argument : no_argument, nullptr,
+                     kFirstLong + static_cast<int>(i)});
+    help = help || std::string_view(specs[i].name) == "help";
+  }
+  table.push_back({nullptr, 0, nullptr, 0});
+  // '+' first: the options end at the first operand; ':' first: a missing value
+  // is told apart from an unknown option.
+  std::string shortOptions = operands == Operands::endOptions ? "+:" : ":";
+  if (help) shortOptions += 'h';
+
   Options options;
-  for (std::size_t i = first; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) == 0) {
-      if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
-        options.values[a] = "";
-      } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
-        if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-        options.values[a] = args[++i];
-      } else {
-        throw UsageError("unknown option '" + a + "'");
-      }
+  optind = 0;  // a fresh scan (glibc)
+  opterr = 0;  // the errors are ours to word
+  for (;;) {
+    const int answer = getopt_long(argc, argv.data(), shortOptions.c_str(), table.data(), nullptr);
+    if (answer == -1) break;
+    if (answer == 'h') {
+      options.values["--help"] = "";
+    } else if (answer >= kFirstLong) {
+      options.values[std::string("--") + specs[static_cast<std::size_t>(answer - kFirstLong)].name] =
+          optarg != nullptr ? optarg : "";
     } else {
-      options.positional.push_back(a);
+      throw UsageError(RefusalOf(answer, argv[static_cast<std::size_t>(std::clamp(optind - 1, 1, argc - 1))], specs));
     }
   }
+  for (int i = optind; i < argc; ++i) options.positional.emplace_back(argv[static_cast<std::size_t>(i)]);
   return options;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,7 +26,13 @@ std::int32_t ParseSigned(const std::string& option, const std::string& text);
 void ParseDate(const std::string& option, const std::string& text, std::int32_t& year, std::uint32_t& month,
                std::int32_t& day);
 
-// Options as name -> value; flags have an empty value.
+// One long option of an action: its name without the dashes, and whether it takes a value.
+struct OptionSpec {
+  const char* name;
+  bool takesValue;
+};
+
+// Options as "--name" -> value; flags have an empty value.
 struct Options {
   std::vector<std::string> positional;
   std::map<std::string, std::string> values;
@@ -37,8 +44,17 @@ struct Options {
   }
 };
 
-// The options of args from index first on: flags take no value, valued options the next argument.
-Options ParseOptions(const std::vector<std::string>& args, std::size_t first, const std::vector<std::string>& flags,
-                     const std::vector<std::string>& valued);
+// Where the options of a command line end.
+enum class Operands {
+  anywhere,    // options and operands in any order, up to "--"
+  endOptions,  // at the first operand (an action's name) or "--"
+};
+
+// The options and operands of args as getopt_long reads them: "--name=VALUE" or
+// "--name VALUE", any unambiguous beginning of a name, "--" ending the options;
+// "-h" stands for "--help" when specs has it. A later value of an option
+// replaces an earlier one. UsageError otherwise.
+Options ParseOptions(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+                     Operands operands = Operands::anywhere);
 
 }  // namespace fwtool

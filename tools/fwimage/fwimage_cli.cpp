@@ -1,10 +1,13 @@
 #include "tools/fwimage/fwimage_cli.h"
 
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
-#include "common/usage_error.h"
 #include "tools/fwimage/build_commands.h"
 #include "tools/fwimage/cli_arguments.h"
+#include "tools/fwimage/exit_status.h"
 #include "tools/fwimage/inspect_command.h"
 
 namespace fwtool {
@@ -12,63 +15,120 @@ namespace {
 
 constexpr const char* kProgram = "fwimage";
 
-constexpr const char* kHelp =
-    "usage:\n"
-    "  fwimage sboot|eboot|nk OUT [image options]\n"
-    "  fwimage package OUT [--sboot FILE] [--eboot FILE] [--nk FILE]\n"
-    "                      [--sboot-offset N] [--eboot-offset N] [--nk-offset N] [--length N]\n"
-    "  fwimage inspect FILE [--kind sboot|eboot|nk|package|0..8] [--revision R] [--new-lcd]\n"
-    "  fwimage --help | --version\n"
-    "image options (unset ones give an image FirmLoader accepts):\n"
-    "  --size N --signature N --toc-address N --toc-offset N --no-block\n"
-    "  --hw-revision T --os-minor T --eboot-minor T --sboot-minor T\n"
-    "  --os-suffix T --sboot-suffix T --eboot-suffix T --magic T\n"
-    "  --os-date Y-M-D --eboot-date Y-M-D --sboot-date Y-M-D\n"
-    "  --os-year N --os-month N --os-day N --eboot-year N --eboot-month N\n"
-    "  --eboot-day N --sboot-year N --sboot-month N --sboot-day N\n"
-    "inspect options:\n"
-    "  --kind K       the image kind to validate as; without it the file name decides:\n"
-    "                 TZ*.PFU package (8), SBOOT*.OUT sboot (0), EBOOT*.OUT eboot (2),\n"
-    "                 NK*.OUT nk (6), SBOOT.NB0 (1), EBOOT.OUT (3), IPL*.OUT (4),\n"
-    "                 IPL.NB0 (5), NK.OUT (7); names compare without regard to case\n"
-    "  --revision R   the hardware revision the running device reports (shown only:\n"
-    "                 the validations accept any revision in their list, \"10\" or \"11\")\n"
-    "  --new-lcd      validate for a device fitted with the new display panel\n"
-    "numbers are decimal or 0x-prefixed hexadecimal; only regular files are read.\n"
-    "exit status:\n"
-    "  0   written; inspect: the file is accepted\n"
-    "  1   a file could not be read or written, or is not a regular file;\n"
-    "      inspect: the file is refused\n"
-    "  64  usage error\n";
+constexpr std::array<OptionSpec, 2> kTopOptions{{{"help", false}, {"version", false}}};
+
+constexpr const char* kHelpBeforeStatuses =
+    "Usage: fwimage sboot|eboot|nk [OPTION]... OUT\n"
+    "  or:  fwimage package [OPTION]... OUT\n"
+    "  or:  fwimage inspect [OPTION]... FILE\n"
+    "  or:  fwimage --help | --version\n"
+    "Writes TZ480 boot and OS image files and firmware packages, or shows what\n"
+    "FirmLoader reads from such a file and whether its validation accepts it.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help             show this help and exit\n"
+    "      --version          show the version and exit\n"
+    "\n"
+    "Image options (sboot, eboot, nk; unset ones as in an image FirmLoader takes):\n"
+    "      --size=N           the file's length\n"
+    "      --signature=N      ROM signature at offset 64 (0x43454345)\n"
+    "      --toc-address=N    table-of-contents address at offset 68\n"
+    "      --toc-offset=N     table-of-contents offset at offset 72\n"
+    "      --no-block         leave the information block at offset 256 zero\n"
+    "      --hw-revision=TEXT hardware revision (11)\n"
+    "      --os-minor=TEXT, --eboot-minor=TEXT, --sboot-minor=TEXT\n"
+    "                         minor version of the OS, EBOOT, SBOOT (05)\n"
+    "      --os-suffix=TEXT, --eboot-suffix=TEXT, --sboot-suffix=TEXT\n"
+    "                         version suffix of the OS, EBOOT, SBOOT (C2)\n"
+    "      --magic=TEXT       the block's magic text (TZ_1277560600)\n"
+    "      --os-date=Y-M-D, --eboot-date=Y-M-D, --sboot-date=Y-M-D\n"
+    "                         build date of the OS, EBOOT, SBOOT (2014-5-14)\n"
+    "      --os-year=N, --os-month=N, --os-day=N, --eboot-year=N, --eboot-month=N,\n"
+    "      --eboot-day=N, --sboot-year=N, --sboot-month=N, --sboot-day=N\n"
+    "                         one part of a build date, also one no date has\n"
+    "\n"
+    "Package options:\n"
+    "      --sboot=FILE, --eboot=FILE, --nk=FILE\n"
+    "                         the image files that become the parts, placed in\n"
+    "                         this order behind the 48-byte header\n"
+    "      --sboot-offset=N, --eboot-offset=N, --nk-offset=N\n"
+    "                         the part offset the header names instead\n"
+    "      --length=N         cut or extend the package to N bytes\n"
+    "\n"
+    "Inspect options:\n"
+    "      --kind=KIND        validate as sboot, eboot, nk, package or a kind\n"
+    "                         number 0..8; without it the name decides, compared\n"
+    "                         without regard to case: TZ*.PFU package (8),\n"
+    "                         SBOOT*.OUT sboot (0), EBOOT*.OUT eboot (2), NK*.OUT\n"
+    "                         nk (6), SBOOT.NB0 (1), EBOOT.OUT (3), IPL*.OUT (4),\n"
+    "                         IPL.NB0 (5), NK.OUT (7)\n"
+    "      --revision=R       the hardware revision the running device reports\n"
+    "                         (shown only: the validations accept any revision in\n"
+    "                         their list, \"10\" or \"11\")\n"
+    "      --new-lcd          validate for a device with the new display panel\n"
+    "\n"
+    "Numbers are decimal or 0x-prefixed hexadecimal; a TEXT is written as given,\n"
+    "up to its field's width. Options may come before or after the file, and any\n"
+    "unambiguous beginning of an option's name serves. Only regular files of at\n"
+    "most 4 GiB are read. OUT is written to a temporary file in its folder that is\n"
+    "renamed into place once complete: never through a symbolic link, into a pipe\n"
+    "or over a folder. Control bytes in file names are shown as \\xhh.\n"
+    "\n";
+
+// The action named first on the command line, with its options.
+int RunAction(const std::string& action, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const bool image = action == "sboot" || action == "eboot" || action == "nk";
+  if (!image && action != "package" && action != "inspect") {
+    if (action.starts_with('-')) throw UsageError("unknown option '" + action + "'");
+    throw UsageError("unknown action '" + action + "'");
+  }
+  const Options options = ParseOptions(args, image                 ? ImageOptionSpecs()
+                                             : action == "package" ? PackageOptionSpecs()
+                                                                   : InspectOptionSpecs());
+  if (options.Has("--help")) {
+    out << HelpText();
+    return kExitSuccess;
+  }
+  if (action == "sboot") return BuildImageCommand(ImageType::sboot, options, out, err);
+  if (action == "eboot") return BuildImageCommand(ImageType::eboot, options, out, err);
+  if (action == "nk") return BuildImageCommand(ImageType::nk, options, out, err);
+  if (action == "package") return BuildPackageCommand(options, out, err);
+  return InspectCommand(options, out, err);
+}
 
 }  // namespace
 
+std::string HelpText() { return kHelpBeforeStatuses + common::ExitStatusSection(kExitStatuses); }
+
 int RunFwimageCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
-    if (args.empty()) throw UsageError("missing command");
-    const std::string& command = args[0];
-    if (command == "--help" || command == "-h") {
-      out << kHelp;
-      return 0;
+    // The program's own options end at the action's name.
+    const Options top = ParseOptions(args, kTopOptions, Operands::endOptions);
+    if (top.Has("--help")) {
+      out << HelpText();
+      return kExitSuccess;
     }
-    if (command == "--version") {
+    if (top.Has("--version")) {
       common::WriteVersion(out, kProgram);
-      return 0;
+      return kExitSuccess;
     }
-    if (command == "sboot") return BuildImageCommand(ImageType::sboot, args, out);
-    if (command == "eboot") return BuildImageCommand(ImageType::eboot, args, out);
-    if (command == "nk") return BuildImageCommand(ImageType::nk, args, out);
-    if (command == "package") return BuildPackageCommand(args, out);
-    if (command == "inspect") return InspectCommand(args, out, err);
-    if (command.rfind('-', 0) == 0) throw UsageError("unknown option '" + command + "'");
-    throw UsageError("unknown command '" + command + "'");
+    if (top.positional.empty()) throw UsageError("missing action (sboot, eboot, nk, package or inspect)");
+    return RunAction(top.positional[0], std::vector<std::string>(top.positional.begin() + 1, top.positional.end()), out,
+                     err);
   } catch (const UsageError& e) {
     common::WriteUsageError(err, kProgram, e.what());
-    return common::kExitUsage;
-  } catch (const std::exception& e) {
-    err << kProgram << ": " << e.what() << "\n";
-    return 1;
+    return kExitUsage;
   }
+}
+
+int DeliverReport(std::string_view report, std::FILE* stream, std::ostream& err, int status) {
+  errno = 0;
+  const bool written = std::fwrite(report.data(), 1, report.size(), stream) == report.size();
+  int error = written ? 0 : errno;
+  if (std::fflush(stream) != 0 && error == 0) error = errno;
+  if (written && error == 0 && std::ferror(stream) == 0) return status;
+  err << kProgram << ": cannot write the report: " << std::strerror(error != 0 ? error : EIO) << '\n';
+  return kExitOutput;
 }
 
 }  // namespace fwtool

@@ -4,10 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <optional>
+#include <span>
 #include <sstream>
+#include <stdexcept>
 
 #include "common/le_bytes.h"
 #include "common/text_format.h"
@@ -21,6 +22,9 @@
 #include "platform/device/device_name_match.h"
 #include "platform/device/device_shared_args.h"
 #include "tools/fwimage/cli_arguments.h"
+#include "tools/fwimage/exit_status.h"
+#include "tools/fwimage/input_file.h"
+#include "tools/fwimage/messages.h"
 #include "updater/image_scan.h"
 
 namespace fwtool {
@@ -29,6 +33,19 @@ namespace {
 namespace fs = std::filesystem;
 using common::Hex32;
 using common::Quoted;
+
+constexpr std::array<OptionSpec, 4> kInspectOptions{{
+    {"help", false},
+    {"kind", true},
+    {"revision", true},
+    {"new-lcd", false},
+}};
+
+// A read of the file being inspected failed: the system's reason.
+class ReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 void PrintText(std::ostream& out, const char* indent, const firmloader::ImageInfoBlock& block, const char* name,
                firmloader::BlockTextField field) {
@@ -92,13 +109,13 @@ std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return common::Le32(word);
 }
 
-// Reads count bytes at offset (fewer at the end of the file).
-std::vector<std::uint8_t> ReadAt(std::ifstream& in, std::uint64_t offset, std::size_t count) {
+// Reads count bytes at offset (fewer at the end of the file); throws ReadError.
+std::vector<std::uint8_t> ReadAt(const InputFile& in, std::uint64_t offset, std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(offset));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
-  bytes.resize(in ? count : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  std::string error;
+  const std::optional<std::size_t> got = in.ReadAt(offset, bytes, error);
+  if (!got) throw ReadError(error);
+  bytes.resize(*got);
   return bytes;
 }
 
@@ -108,52 +125,14 @@ firmloader::ImageInfoBlock BlockFrom(const std::vector<std::uint8_t>& bytes) {
   return block;
 }
 
-}  // namespace
-
-int InspectCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Options o = ParseOptions(args, 1, {"--new-lcd"}, {"--kind", "--revision"});
-  if (o.positional.size() != 1) throw UsageError("expected one file to inspect");
-  const fs::path file = fs::absolute(o.positional[0]);
-  std::u16string name;
-  if (!platform::FromUtf8(file.filename().string(), name) || name.empty() || name.find(u'\\') != std::u16string::npos) {
-    err << "fwimage: the name of " << file << " cannot be a device file name\n";
-    return 1;
-  }
-  const std::optional<firmloader::ImageKind> named =
-      o.Has("--kind") ? ParseKind(o.values.at("--kind")) : KindOfName(name);
-  if (!named) throw UsageError("the name matches no image pattern; give --kind");
-  const firmloader::ImageKind kind = *named;
-  const bool newLcd = o.Has("--new-lcd");
-  const std::string revision = o.Has("--revision") ? o.values.at("--revision") : "";
-
-  // Only a regular file is opened: a pipe or a device would block or never end.
-  std::error_code typeError;
-  const fs::file_status status = fs::status(file, typeError);
-  if (status.type() == fs::file_type::not_found) {
-    err << "fwimage: cannot open " << file << ": no such file\n";
-    return 1;
-  }
-  if (!fs::is_regular_file(status)) {
-    err << "fwimage: " << file.string() << ": not a regular file\n";
-    return 1;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    err << "fwimage: cannot open " << file << "\n";
-    return 1;
-  }
-  std::error_code sizeError;
-  const std::uint64_t length = fs::file_size(file, sizeError);
-  if (sizeError) {
-    err << "fwimage: cannot take the length of " << file << ": " << sizeError.message() << "\n";
-    return 1;
-  }
-  out << "file        : " << file.string() << "\n";
+// What FirmLoader reads from the file, field by field; throws ReadError.
+void PrintFields(const InputFile& in, const fs::path& file, firmloader::ImageKind kind, std::ostream& out) {
+  const std::uint64_t length = in.Length();
+  out << "file        : " << Shown(file.string()) << "\n";
   out << "length      : " << length << " (FirmLoader reads " << static_cast<std::uint32_t>(length) << ")\n";
   out << "kind        : " << firmloader::KindNumber(kind) << " (" << platform::ToUtf8(firmloader::PatternOfKind(kind))
       << ")\n";
 
-  // What FirmLoader reads, field by field.
   if (kind == firmloader::ImageKind::package) {
     namespace pl = firmloader::package_layout;
     const std::vector<std::uint8_t> header = ReadAt(in, 0, firmloader::kPackageHeaderSize);
@@ -199,11 +178,14 @@ int InspectCommand(const std::vector<std::string>& args, std::ostream& out, std:
     out << "block @256 bytes read: " << bytes.size() << " of 880\n";
     PrintBlock(out, "  ", BlockFrom(bytes));
   }
+}
 
-  // The real validation against the file's folder as the storage card.
+// FirmLoader's own validation of the file, in its folder as the storage card, with
+// its debug lines; the exit status.
+int Validate(const fs::path& file, const std::u16string& name, firmloader::ImageKind kind, const std::string& revision,
+             bool newLcd, std::ostream& out) {
   firmloader::FirmLoaderState state;
   if (!revision.empty()) {
-    if (revision.size() >= firmloader::block_layout::kHwRevision.width) throw UsageError("--revision: text too long");
     std::copy(revision.begin(), revision.end(),
               state.CurrentImageInfo.bytes.begin() + firmloader::block_layout::kHwRevision.offset);
   }
@@ -228,11 +210,11 @@ int InspectCommand(const std::vector<std::string>& args, std::ostream& out, std:
   out << "device      : revision " << (revision.empty() ? "(not given)" : revision) << ", new display panel "
       << (newLcd ? "yes" : "no") << "\n";
   out << "validation  : " << (kind == firmloader::ImageKind::package ? "CheckPFUImageFile" : "CheckImageFile") << " as "
-      << platform::ToUtf8(devicePath) << "\n";
+      << Shown(platform::ToUtf8(devicePath)) << "\n";
   for (const std::u16string& line : log.lines) {
     std::string text = platform::ToUtf8(line);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    out << "  log: " << text << "\n";
+    out << "  log: " << Shown(text) << "\n";
   }
   if (kind == firmloader::ImageKind::package) {
     out << "presence    : " << state.ImagePresence << " (SBOOT "
@@ -254,7 +236,43 @@ int InspectCommand(const std::vector<std::string>& args, std::ostream& out, std:
     out << "note        : the scan then needs hwRevision " << revisions
         << " in all three blocks, an SBOOT part included\n";
   }
-  return result == firmloader::CHK_OK ? 0 : 1;
+  return result == firmloader::CHK_OK ? kExitSuccess : kExitRefusedByValidation;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> InspectOptionSpecs() { return kInspectOptions; }
+
+int InspectCommand(const Options& o, std::ostream& out, std::ostream& err) {
+  if (o.positional.empty()) throw UsageError("missing file operand");
+  if (o.positional.size() > 1) throw UsageError("extra operand '" + Shown(o.positional[1]) + "'");
+  std::error_code cwdError;
+  const fs::path file = fs::absolute(o.positional[0], cwdError);
+  if (cwdError)
+    return Fail(err, kExitRefusedInput, "cannot read " + Shown(o.positional[0]) + ": " + cwdError.message());
+  std::u16string name;
+  if (!platform::FromUtf8(file.filename().string(), name) || name.empty() || name.find(u'\\') != std::u16string::npos) {
+    return Fail(err, kExitRefusedInput, Shown(file.string()) + ": the name cannot be a device file name");
+  }
+  const std::optional<firmloader::ImageKind> named =
+      o.Has("--kind") ? ParseKind(o.values.at("--kind")) : KindOfName(name);
+  if (!named) throw UsageError("the name matches no image pattern; give --kind");
+  const firmloader::ImageKind kind = *named;
+  const bool newLcd = o.Has("--new-lcd");
+  const std::string revision = o.Has("--revision") ? o.values.at("--revision") : "";
+  if (revision.size() >= firmloader::block_layout::kHwRevision.width) throw UsageError("--revision: text too long");
+
+  // Only a regular file is opened: a pipe or a device would block or never end.
+  InputFile in;
+  std::string error;
+  if (!in.Open(file.string(), error))
+    return Fail(err, kExitRefusedInput, "cannot read " + Shown(file.string()) + ": " + error);
+  try {
+    PrintFields(in, file, kind, out);
+  } catch (const ReadError& e) {
+    return Fail(err, kExitRefusedInput, "cannot read " + Shown(file.string()) + ": " + e.what());
+  }
+  return Validate(file, name, kind, revision, newLcd, out);
 }
 
 }  // namespace fwtool

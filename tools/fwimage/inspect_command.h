@@ -3,13 +3,17 @@
 #pragma once
 
 #include <ostream>
-#include <string>
-#include <vector>
+#include <span>
+
+#include "tools/fwimage/cli_arguments.h"
 
 namespace fwtool {
 
-// fwimage inspect FILE [--kind K] [--revision R] [--new-lcd]: 0 for an accepted file, 1 for a
-// refused one or one that cannot be read; throws UsageError.
-int InspectCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The options of inspect.
+std::span<const OptionSpec> InspectOptionSpecs();
+
+// fwimage inspect FILE: the exit status (accepted, refused, or a file that
+// cannot be read, with the reason on err). Throws UsageError.
+int InspectCommand(const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace fwtool

@@ -1,0 +1,17 @@
+// How fwimage names files and reports failures.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace fwtool {
+
+// name as fwimage shows it: every control byte written as \xhh, CR and LF as \r and \n,
+// so that no byte of a file name reaches a terminal as a control.
+std::string Shown(std::string_view name);
+
+// Writes "fwimage: MESSAGE" and a line end to err; returns status.
+int Fail(std::ostream& err, int status, std::string_view message);
+
+}  // namespace fwtool
