@@ -8,7 +8,11 @@ namespace {
 
 std::string CodeText(const ExitStatus& status) {
   std::string text = std::to_string(status.first);
-  if (status.last != status.first) text += "-" + std::to_string(status.last);
+  if (status.last != status.first) {
+    // Appended piece by piece: GCC 12 at -O3 takes "-" + std::string for an overlapping copy.
+    text += '-';
+    text += std::to_string(status.last);
+  }
   return text;
 }
 

@@ -70,8 +70,15 @@ std::string gPrefixStorage;
 // A name no tool recognises (it ends in "tmp") and no other writer uses.
 std::string TemporaryName() {
   static std::atomic<unsigned> counter{0};
-  return "." + std::string(gPrefix.load()) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-         ".tmp";
+  // Appended piece by piece: GCC 12 at -O3 takes "." + std::string for an overlapping copy.
+  std::string name = ".";
+  name += gPrefix.load();
+  name += '-';
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(counter++);
+  name += ".tmp";
+  return name;
 }
 
 // What stands under path: none (ENOENT), a regular file, or anything else.
