@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "tools/fwimage/messages.h"
+
 namespace fwtool {
 
 std::uint64_t ParseNumber(const std::string& option, const std::string& text, std::uint64_t max) {
@@ -55,16 +57,15 @@ std::string RefusalOf(int answer, std::string_view argument, std::span<const Opt
     const std::string name = std::string("--") + specs[static_cast<std::size_t>(optopt - kFirstLong)].name;
     return "option '" + name + (answer == ':' ? "' requires an argument" : "' doesn't allow an argument");
   }
-  if (!argument.starts_with("--")) return "unknown option '" + std::string(argument) + "'";
+  if (!argument.starts_with("--")) return "unknown option '" + Shown(argument) + "'";
   // An unknown or ambiguous name: getopt_long answers both alike.
-  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  const std::string name = Shown(argument.substr(2, argument.find('=') - 2));
   std::string possibilities;
   for (const OptionSpec& spec : specs) {
     if (std::string_view(spec.name).starts_with(name)) possibilities += std::string(" '--") + spec.name + "'";
   }
-  if (!possibilities.empty())
-    return "option '--" + std::string(name) + "' is ambiguous; possibilities:" + possibilities;
-  return "unknown option '--" + std::string(name) + "'";
+  if (!possibilities.empty()) return "option '--" + name + "' is ambiguous; possibilities:" + possibilities;
+  return "unknown option '--" + name + "'";
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ TEST(ParseOptions, RefusesWhatItCannotTakeInTheGnuToolsWords) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"out", "--bogus"}, "unknown option '--bogus'"},
       {{"out", "--bogus=1"}, "unknown option '--bogus'"},
+      {{"out", "--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
       {{"--s=1", "out"}, "option '--s' is ambiguous; possibilities: '--size' '--signature' '--sboot'"},
       {{"out", "--size"}, "option '--size' requires an argument"},
       {{"out", "--no-block=yes"}, "option '--no-block' doesn't allow an argument"},
