@@ -3,9 +3,12 @@
 // and on two threads, and a 64 MiB file read as the engine reads it, against the
 // sha256sum command on the same file.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -91,7 +94,7 @@ BENCHMARK(BM_BothTwoThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
 // A 64 MiB file in the page cache, made once for the file benchmarks.
 const std::filesystem::path& BenchFile() {
   static const std::filesystem::path path = [] {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "tz480-bench-sha256.bin";
+    std::filesystem::path file = std::filesystem::temp_directory_path() / "tz480-bench-sha256.bin";
     const std::vector<std::uint8_t> block = Pattern(1 << 20);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     for (int i = 0; i < 64; ++i)
@@ -122,12 +125,24 @@ void BM_File(benchmark::State& state) {
 }
 BENCHMARK(BM_File)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The sha256sum command on the same file (a process of its own each time).
+// The sha256sum command on the same file (a process of its own each time, its output discarded).
 void BM_Sha256sumCommand(benchmark::State& state) {
-  const std::string command = "sha256sum '" + BenchFile().string() + "' >/dev/null";
+  std::string program = "sha256sum";
+  std::string file = BenchFile().string();
+  char* const argv[] = {program.data(), file.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   for ([[maybe_unused]] auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("sha256sum failed");
+    pid_t pid = 0;
+    int status = 0;
+    if (::posix_spawnp(&pid, "sha256sum", &actions, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("sha256sum failed");
+      break;
+    }
   }
+  ::posix_spawn_file_actions_destroy(&actions);
   CountBytes(state, kFileBytes);
 }
 BENCHMARK(BM_Sha256sumCommand)->UseRealTime()->Unit(benchmark::kMillisecond);
