@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crypto/key_block.h"
 #include "platform/crypto/private_key.h"
 #include "platform/crypto/public_key.h"
 #include "platform/crypto/sha256.h"
@@ -107,22 +108,7 @@ std::vector<Element> Elements(const Bytes& der) {
   return elements;
 }
 
-std::string Pem(const std::string& label, const Bytes& der) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string base64;
-  for (std::size_t i = 0; i < der.size(); i += 3) {
-    const std::size_t left = der.size() - i;
-    const std::uint32_t quantum = (std::uint32_t{der[i]} << 16) | (left > 1 ? std::uint32_t{der[i + 1]} << 8 : 0) |
-                                  (left > 2 ? std::uint32_t{der[i + 2]} : 0);
-    base64 += kDigits[(quantum >> 18) & 63];
-    base64 += kDigits[(quantum >> 12) & 63];
-    base64 += left > 1 ? kDigits[(quantum >> 6) & 63] : '=';
-    base64 += left > 2 ? kDigits[quantum & 63] : '=';
-  }
-  std::string pem = "-----BEGIN " + label + "-----\n";
-  for (std::size_t i = 0; i < base64.size(); i += 64) pem += base64.substr(i, 64) + "\n";
-  return pem + "-----END " + label + "-----\n";
-}
+std::string Pem(const std::string& label, const Bytes& der) { return WritePem(label, der); }
 
 constexpr std::uint8_t kInteger = 0x02;
 

@@ -227,6 +227,27 @@ KeyBlock ReadKeyBlock(std::string_view text, KeyKind kind) {
                                          (kind == KeyKind::kPublic ? "PUBLIC KEY" : "PRIVATE KEY") + "-----\")");
 }
 
+std::string WritePem(std::string_view label, std::span<const std::uint8_t> der) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string pem = std::string(kBeginMark) + std::string(label) + std::string(kDashes) + "\n";
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < der.size(); i += 3) {
+    const std::size_t left = der.size() - i;
+    const std::uint32_t quantum = (std::uint32_t{der[i]} << 16) | (left > 1 ? std::uint32_t{der[i + 1]} << 8 : 0) |
+                                  (left > 2 ? std::uint32_t{der[i + 2]} : 0);
+    pem += kDigits[(quantum >> 18) & 63];
+    pem += kDigits[(quantum >> 12) & 63];
+    pem += left > 1 ? kDigits[(quantum >> 6) & 63] : '=';
+    pem += left > 2 ? kDigits[quantum & 63] : '=';
+    line += 4;
+    if (line == 64 || left <= 3) {
+      pem += '\n';
+      line = 0;
+    }
+  }
+  return pem + std::string(kEndMark) + std::string(label) + std::string(kDashes) + "\n";
+}
+
 bool IsOneDerSequence(std::span<const std::uint8_t> der) {
   constexpr std::uint8_t kSequence = 0x30;
   if (der.size() < 2 || der[0] != kSequence) return false;

@@ -40,6 +40,9 @@ struct KeyBlock {
 // before, between and after blocks is ignored; lines may end in LF or CR LF.
 KeyBlock ReadKeyBlock(std::string_view text, KeyKind kind);
 
+// der armored as a PEM block labelled label, 64 base64 digits a line, as openssl writes it.
+std::string WritePem(std::string_view label, std::span<const std::uint8_t> der);
+
 // True when der is exactly one DER SEQUENCE: its header, its content, nothing after it.
 bool IsOneDerSequence(std::span<const std::uint8_t> der);
 

@@ -198,6 +198,23 @@ TEST(ReadKeyBlock, DecodesEveryPaddingLength) {
   }
 }
 
+TEST(WritePem, WritesWhatReadKeyBlockReadsBackForEveryPadding) {
+  for (std::size_t size = 2; size < 2 + 0x80; ++size) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint8_t> der(size);
+    for (std::size_t i = 2; i < size; ++i) der[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    der[0] = 0x30;  // one SEQUENCE of all the bytes after its two header bytes
+    der[1] = static_cast<std::uint8_t>(size - 2);
+    const std::string pem = WritePem("PUBLIC KEY", der);
+    const KeyBlock block = ReadKeyBlock(pem, KeyKind::kPublic);
+    ASSERT_EQ(block.status, KeyStatus::kLoaded) << block.reason << "\n" << pem;
+    EXPECT_EQ(std::vector<std::uint8_t>(block.der.bytes().begin(), block.der.bytes().end()), der);
+  }
+  // 64 digits a line, as openssl writes: 48 bytes make exactly one line.
+  EXPECT_EQ(WritePem("X", std::vector<std::uint8_t>(48, 0)),
+            "-----BEGIN X-----\n" + std::string(64, 'A') + "\n-----END X-----\n");
+}
+
 TEST(IsOneDerSequence, NeedsTheWholeInputToBeOneSequence) {
   std::vector<std::uint8_t> long_form = {0x30, 0x81, 0x80};
   long_form.resize(3 + 0x80);
