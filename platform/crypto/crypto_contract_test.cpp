@@ -226,6 +226,14 @@ TEST(PublicKeyContract, RefusesAlteredKeysAlikeOnEveryPlatform) {
              return Sequence(info);
            }()),
        KeyStatus::kNotRsa, "a key of the algorithm 1.2.3.4, not an RSA key"},
+      {"a third part in the info",
+       Pem("PUBLIC KEY",
+           [] {
+             std::vector<Element> info = Elements(ReadBytes("rsa2048.pub.der"));
+             info.push_back({kInteger, {0x01}});
+             return Sequence(info);
+           }()),
+       KeyStatus::kDamaged, "cannot be decoded"},
       {"a byte after the key inside the info",
        Pem("PUBLIC KEY",
            [] {
@@ -350,7 +358,7 @@ TEST(PrivateKeyContract, RefusesKeysItCannotSignWithAndNamesNoSecret) {
   }
 }
 
-TEST(PrivateKeyContract, RefusesAKeyWhosePartsDoNotBelongTogether) {
+TEST(PrivateKeyContract, RefusesAlteredKeysAlikeOnEveryPlatform) {
   // RSAPrivateKey: version, n, e, d, p, q, d mod (p-1), d mod (q-1), q^-1 mod p.
   const std::vector<Element> key = Elements(ReadBytes("rsa2048.rsa.der"));
   ASSERT_EQ(key.size(), 9u);
@@ -359,28 +367,58 @@ TEST(PrivateKeyContract, RefusesAKeyWhosePartsDoNotBelongTogether) {
     change(elements);
     return Pem("RSA PRIVATE KEY", Sequence(elements));
   };
+  // PrivateKeyInfo: version, algorithm, the RSAPrivateKey in an OCTET STRING, optional [0] attributes.
+  const KeyBlock info_block = ReadKeyBlock(ReadText("rsa2048.pem"), KeyKind::kPrivate);
+  ASSERT_EQ(info_block.status, KeyStatus::kLoaded) << info_block.reason;
+  const std::vector<Element> info = Elements(Bytes(info_block.der.bytes().begin(), info_block.der.bytes().end()));
+  ASSERT_EQ(info.size(), 3u);
+  const auto altered_info = [&info](auto change) {
+    std::vector<Element> elements = info;
+    change(elements);
+    return Pem("PRIVATE KEY", Sequence(elements));
+  };
   const struct {
     std::string name;
     std::string pem;
+    KeyStatus status;
     const char* reason;
   } cases[] = {
       // libcrypto falls back from the primes to d when their result is wrong: change both.
       {"the private exponents changed", altered([](std::vector<Element>& e) {
          for (const std::size_t i : {3u, 6u, 7u}) e[i].content[e[i].content.size() / 2] ^= 0x01;
        }),
-       "does not belong"},
-      {"the last number missing", altered([](std::vector<Element>& e) { e.pop_back(); }), "cannot be decoded"},
-      {"version 1 without more primes", altered([](std::vector<Element>& e) { e[0].content = {0x01}; }),
+       KeyStatus::kDamaged, "does not belong"},
+      {"the last number missing", altered([](std::vector<Element>& e) { e.pop_back(); }), KeyStatus::kDamaged,
        "cannot be decoded"},
+      {"version 1 without more primes", altered([](std::vector<Element>& e) { e[0].content = {0x01}; }),
+       KeyStatus::kDamaged, "cannot be decoded"},
+      {"an exponent of 41 bits", altered([](std::vector<Element>& e) { e[2].content = {0x01, 0, 0, 0, 0, 0x01}; }),
+       KeyStatus::kUnsupported, "wider than 32 bits"},
+      {"a number after the attributes' place", altered_info([](std::vector<Element>& e) {
+         e.push_back({kInteger, {0x01}});
+       }),
+       KeyStatus::kDamaged, "cannot be decoded"},
+      {"an EC algorithm around an RSA key", altered_info([](std::vector<Element>& e) {
+         e[1].content = Encode(0x06, {0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x02, 0x01});  // 1.2.840.10045.2.1
+       }),
+       KeyStatus::kNotRsa, "an EC key, not an RSA key"},
+      {"a byte after the RSA key inside", altered_info([](std::vector<Element>& e) { e[2].content.push_back(0x00); }),
+       KeyStatus::kDamaged, "cannot be decoded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const KeyLoad<PrivateKey> load = PrivateKey::FromPem(c.pem);
-    EXPECT_EQ(load.status, KeyStatus::kDamaged) << KeyStatusName(load.status) << ": " << load.reason;
+    EXPECT_EQ(load.status, c.status) << KeyStatusName(load.status) << ": " << load.reason;
     EXPECT_NE(load.reason.find(c.reason), std::string::npos) << load.reason;
   }
-  const KeyLoad<PrivateKey> unaltered = PrivateKey::FromPem(altered([](std::vector<Element>&) {}));
-  EXPECT_TRUE(unaltered.key) << unaltered.reason;
+  // Written here unaltered, with empty attributes, both forms load.
+  for (const std::string& pem : {altered([](std::vector<Element>&) {}), altered_info([](std::vector<Element>& e) {
+                                   e.push_back({0xA0, {}});
+                                 })}) {
+    const KeyLoad<PrivateKey> load = PrivateKey::FromPem(pem);
+    ASSERT_TRUE(load.key) << load.reason;
+    EXPECT_EQ(load.key->Public().Fingerprint(), ReadText("rsa2048.fingerprint"));
+  }
 }
 
 }  // namespace

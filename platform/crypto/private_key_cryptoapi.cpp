@@ -33,10 +33,12 @@ KeyCheck UnwrapInfo(std::span<const std::uint8_t> der, SecretBytes& outer, Secre
   // version, algorithm, key, then optional attributes
   if (!cryptoapi::DecodeSecret(X509_SEQUENCE_OF_ANY, der, outer)) return Undecodable();
   const auto* sequence = cryptoapi::As<CRYPT_SEQUENCE_OF_ANY>(outer);
-  if (sequence->cValue < 3) return Undecodable();
   const std::span<const CRYPT_DER_BLOB> items(sequence->rgValue, sequence->cValue);
   constexpr std::uint8_t kInteger = 0x02;
+  constexpr std::uint8_t kAttributes = 0xA0;  // [0], constructed
+  if (items.size() < 3 || items.size() > 4) return Undecodable();
   if (items[0].cbData == 0 || items[0].pbData[0] != kInteger) return Undecodable();
+  if (items.size() == 4 && (items[3].cbData == 0 || items[3].pbData[0] != kAttributes)) return Undecodable();
   const std::string oid = cryptoapi::AlgorithmOid(items[1]);
   if (oid.empty()) return Undecodable();
   if (!cryptoapi::DecodeSecret(X509_OCTET_STRING, {items[2].pbData, items[2].cbData}, octets)) return Undecodable();

@@ -16,7 +16,8 @@ inline constexpr std::size_t kSha256Bytes = 32;
 using Sha256Digest = std::array<std::uint8_t, kSha256Bytes>;
 
 // An incremental SHA-256 digest. Update does no allocation. One object is for one
-// thread at a time; separate objects may run on separate threads at once.
+// thread at a time; separate objects may run on separate threads at once. An object
+// moved from may only be destroyed or assigned to.
 class Sha256 {
  public:
   // A fresh digest; throws CryptoError when the platform offers no SHA-256.
