@@ -11,10 +11,10 @@ struct CliOptions {
   bool recursive = false;            // -r, --recursive
   unsigned jobs = 0;                 // -j, --jobs; 0: the processors available
   bool json = false;                 // --json
-  bool quiet = false;                // --quiet
+  bool quiet = false;                // --quiet, --status
   bool seal = false;                 // --seal
   bool force = false;                // --force
-  std::string manifestName;          // --name; empty: md5cs.txt
+  std::string manifestName;          // --name; empty: none given
   bool noProgress = false;           // --no-progress
   bool help = false;                 // -h, --help
   bool version = false;              // --version
@@ -26,8 +26,14 @@ struct CliParse {
   std::string error;  // empty when the command line is valid
 };
 
-// Parses the arguments after the program name.
+// Parses the arguments after the program name with getopt_long: long options
+// as --opt=value or --opt value and abbreviated where unambiguous, short ones
+// bundled (-rj2), "--" ends the options; DIRs and options in any order.
 CliParse ParseCommandLine(const std::vector<std::string>& args);
+
+// True when name can be written as a manifest: a manifest name, without a
+// folder, short enough for any file system.
+bool IsWritableManifestName(const std::string& name);
 
 // The --help text: usage, every option and every exit status; ends in a line end.
 std::string UsageText();

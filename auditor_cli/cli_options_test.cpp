@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "auditor_cli/exit_status.h"
+#include "testing/help_layout.h"
+
 namespace auditor {
 namespace {
 
@@ -16,8 +19,10 @@ TEST(ParseCommandLine, FoldersInTheOrderGiven) {
       {{"-Crelease"}, {"release"}},
       {{"-C", "one", "-C", "two"}, {"one", "two"}},
       {{"a", "-C", "b", "c"}, {"a", "b", "c"}},
+      {{"a", "--json", "b", "-rCc", "d"}, {"a", "b", "c", "d"}},
       {{"-C", "-h"}, {"-h"}},
       {{"--", "-r", "--json"}, {"-r", "--json"}},
+      {{"a", "--", "-C", "--"}, {"a", "-C", "--"}},
       {{"-"}, {"-"}},
   };
   for (const Case& c : cases) {
@@ -25,11 +30,13 @@ TEST(ParseCommandLine, FoldersInTheOrderGiven) {
     const CliParse parse = ParseCommandLine(c.args);
     EXPECT_EQ(parse.error, "");
     EXPECT_EQ(parse.options.folders, c.folders);
-    EXPECT_FALSE(parse.options.help);
+    EXPECT_FALSE(parse.options.help || parse.options.recursive != (c.args.size() > 3 && c.args[3] == "-rCc"));
   }
 }
 
-TEST(ParseCommandLine, EveryOption) {
+// Every way getopt_long takes an option: bundled, glued or separate values,
+// --opt=value, and long options abbreviated where that is unambiguous.
+TEST(ParseCommandLine, EveryFormOfEveryOption) {
   const CliParse parse = ParseCommandLine({"--json", "--quiet", "--no-progress", "-r", "-j", "3", "a"});
   ASSERT_EQ(parse.error, "");
   const CliOptions& o = parse.options;
@@ -40,14 +47,39 @@ TEST(ParseCommandLine, EveryOption) {
   const CliOptions seal = ParseCommandLine({"--seal", "--force", "--name", "md5cs_v2.txt"}).options;
   EXPECT_TRUE(seal.seal && seal.force);
   EXPECT_EQ(seal.manifestName, "md5cs_v2.txt");
-  EXPECT_EQ(ParseCommandLine({"--seal", "--name=md5cs.txt"}).options.manifestName, "md5cs.txt");
 
-  for (const auto& args : std::vector<std::vector<std::string>>{{"-j8"}, {"--jobs", "8"}, {"--jobs=8"}}) {
-    EXPECT_EQ(ParseCommandLine(args).options.jobs, 8u) << args[0];
+  const std::vector<std::vector<std::string>> eightJobs = {{"-j8"},  {"-j", "8"},  {"--jobs", "8"}, {"--jobs=8"},
+                                                           {"-rj8"}, {"-rj", "8"}, {"--jo=8"}};
+  for (const auto& args : eightJobs) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const CliParse jobs = ParseCommandLine(args);
+    EXPECT_EQ(jobs.error, "");
+    EXPECT_EQ(jobs.options.jobs, 8u);
   }
-  EXPECT_TRUE(ParseCommandLine({"--recursive"}).options.recursive);
-  EXPECT_TRUE(ParseCommandLine({"-h"}).options.help);
-  EXPECT_TRUE(ParseCommandLine({"--version"}).options.version);
+  EXPECT_TRUE(ParseCommandLine({"-rj2"}).options.recursive);
+  struct Flag {
+    const char* arg;
+    bool CliOptions::*flag;
+  };
+  const Flag flags[] = {{"--recursive", &CliOptions::recursive},
+                        {"--rec", &CliOptions::recursive},
+                        {"--status", &CliOptions::quiet},
+                        {"--stat", &CliOptions::quiet},
+                        {"--q", &CliOptions::quiet},
+                        {"--no-p", &CliOptions::noProgress},
+                        {"--js", &CliOptions::json},
+                        {"-h", &CliOptions::help},
+                        {"--he", &CliOptions::help},
+                        {"--vers", &CliOptions::version}};
+  for (const Flag& f : flags) {
+    const CliParse one = ParseCommandLine({f.arg});
+    EXPECT_EQ(one.error, "") << f.arg;
+    EXPECT_TRUE(one.options.*f.flag) << f.arg;
+  }
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--seal", "--name=md5cs.txt"}, {"--se", "--na", "md5cs.txt"}}) {
+    EXPECT_EQ(ParseCommandLine(args).options.manifestName, "md5cs.txt") << args[1];
+  }
 }
 
 TEST(ParseCommandLine, UsageErrors) {
@@ -55,14 +87,24 @@ TEST(ParseCommandLine, UsageErrors) {
     std::vector<std::string> args;
     std::string error;
   };
+  const std::string longName = "md5cs" + std::string(292, 'x') + ".txt";
   const Case cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus=1'"},
       {{"-x"}, "unknown option '-x'"},
+      {{"-rx"}, "unknown option '-x'"},
+      {{"--json", "-x"}, "unknown option '-x'"},
       {{"--jsonx"}, "unknown option '--jsonx'"},
+      {{"--n"}, "option '--n' is ambiguous; possibilities: '--name' '--no-progress'"},
+      {{"--s"}, "option '--s' is ambiguous; possibilities: '--status' '--seal'"},
+      {{"--json=1"}, "option '--json' doesn't allow an argument"},
+      {{"--rec=yes"}, "option '--rec' doesn't allow an argument"},
       {{"-C"}, "option '-C' requires an argument"},
       {{"--json", "-C", ""}, "a folder name cannot be empty"},
       {{""}, "a folder name cannot be empty"},
+      {{"--", ""}, "a folder name cannot be empty"},
       {{"-j"}, "option '-j' requires an argument"},
+      {{"-rj"}, "option '-j' requires an argument"},
       {{"--jobs"}, "option '--jobs' requires an argument"},
       {{"-j", "0"}, "invalid number of jobs '0' (1 to 1024)"},
       {{"-j", "2x"}, "invalid number of jobs '2x' (1 to 1024)"},
@@ -73,6 +115,7 @@ TEST(ParseCommandLine, UsageErrors) {
        "'MD5CS.TXT' is not a manifest name (md5cs...txt, in lower case, without a folder)"},
       {{"--seal", "--name", "md5cs/../x.txt"},
        "'md5cs/../x.txt' is not a manifest name (md5cs...txt, in lower case, without a folder)"},
+      {{"--seal", "--name", longName}, "the manifest name is longer than 255 bytes"},
       {{"--force"}, "option '--force' goes with '--seal'"},
       {{"--name", "md5cs.txt"}, "option '--name' goes with '--seal'"},
       {{"--seal", "-r"}, "options '--seal' and '--recursive' cannot be combined"},
@@ -83,12 +126,12 @@ TEST(ParseCommandLine, UsageErrors) {
   }
 }
 
-TEST(UsageText, ListsEveryOptionAndExitStatus) {
+TEST(UsageText, FollowsTheToolsLayoutAndListsEveryOption) {
   const std::string text = UsageText();
-  for (const char* word : {"-C DIR", "-r, --recursive", "-j, --jobs N", "--json", "--quiet", "--seal", "--force",
-                           "--name NAME", "--no-progress", "-h, --help", "--version", "  20  ", "  64  ", "  65  ",
-                           "  74  ", "   0  ", "   1  ", "2-7", "8-13"}) {
-    EXPECT_NE(text.find(word), std::string::npos) << word;
+  EXPECT_TRUE(testing_support::FollowsHelpLayout(text, "image-auditor", kExitStatuses));
+  for (const char* option : {"-C DIR", "-r, --recursive", "-j, --jobs=N", "--json", "--quiet", "--status", "--seal",
+                             "--force", "--name=NAME", "--no-progress", "-h, --help", "--version"}) {
+    EXPECT_NE(text.find("\n  " + std::string(option[1] == '-' ? "    " : "") + option), std::string::npos) << option;
   }
 }
 

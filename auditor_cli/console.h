@@ -6,6 +6,10 @@
 
 namespace auditor {
 
+// True when standard output was closed when the program started (before
+// anything took its descriptor): whatever is written there is lost.
+bool StandardOutputIsClosed();
+
 // True when standard error is a terminal (the progress line is drawn there only).
 bool StderrIsTerminal();
 

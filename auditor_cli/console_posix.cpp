@@ -1,12 +1,16 @@
 // The console, the processors and paths on POSIX.
+#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "auditor_cli/console.h"
 
 namespace auditor {
+
+bool StandardOutputIsClosed() { return ::fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF; }
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 

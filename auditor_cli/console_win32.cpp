@@ -9,6 +9,9 @@
 
 namespace auditor {
 
+// A console program without standard output finds its writes failing, which reports the loss.
+bool StandardOutputIsClosed() { return false; }
+
 bool StderrIsTerminal() { return ::_isatty(_fileno(stderr)) != 0; }
 
 unsigned ProcessorsAvailable() {

@@ -5,20 +5,27 @@
 #include <string>
 
 #include "auditor_cli/cli_options.h"
+#include "auditor_cli/folder_search.h"
 #include "verify/digest_progress.h"
 
 namespace auditor {
 
-// What one folder gives: the bytes for stdout and stderr, and its exit status.
+// What one target gives: the bytes for stdout and stderr, its exit status,
+// and for the summary how it is named and why it failed.
 struct FolderOutput {
   std::string out;
   std::string err;
   int status = 0;
+  std::string name;     // the folder (or the argument that stood for one)
+  std::string failure;  // empty when the folder verified
 };
 
-// Seals folder when options ask for it, then verifies it as the dialog's
-// "Show result" does. several: more folders are checked by the same command
-// (human output then begins with a header line, and notes name the folder).
-FolderOutput CheckFolder(const std::string& folder, const CliOptions& options, bool several, DigestProgress* progress);
+// Seals target's folder when options ask for it (under the folder's lock,
+// from the plan to the rename), then verifies it as the dialog's "Show result"
+// does; a target that failed before is reported as it failed. several: more
+// targets are checked by the same command (human output then begins with a
+// header line, and notes and errors name the folder). With --quiet only
+// errors reach stderr.
+FolderOutput CheckOne(const CheckTarget& target, const CliOptions& options, bool several, DigestProgress* progress);
 
 }  // namespace auditor

@@ -10,13 +10,21 @@
 #include "auditor_cli/console.h"
 #include "auditor_cli/exit_status.h"
 #include "auditor_cli/program.h"
+#include "platform/files/file_writer.h"
+#include "platform/files/standard_descriptors.h"
 
 namespace {
 
-int writeError = 0;  // errno of the first failed write to standard output
+bool stdoutClosed = false;  // standard output was closed at start: every byte for it is lost
+int writeError = 0;         // errno of the first failed write to standard output
 
 void WriteOut(std::string_view bytes) {
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && writeError == 0) {
+  if (bytes.empty()) return;
+  if (stdoutClosed) {
+    if (writeError == 0) writeError = EBADF;
+    return;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && writeError == 0) {
     writeError = errno != 0 ? errno : EIO;
   }
 }
@@ -29,6 +37,12 @@ void WriteErr(std::string_view bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // No manifest written later may take the place of a closed standard stream.
+  stdoutClosed = auditor::StandardOutputIsClosed();
+  platform::KeepStandardDescriptorsOpen();
+  platform::SetTemporaryFilePrefix("image-auditor");
+  platform::InstallTemporaryFileCleanup();
+
   auditor::UseBinaryStandardStreams();
   auditor::ProgramIo io;
   io.out = WriteOut;
@@ -39,8 +53,8 @@ int main(int argc, char** argv) {
 
   // The report counts only once it is written: a full disk or a closed stdout is an error.
   errno = 0;
-  if (std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
-  if (std::ferror(stdout) != 0 && writeError == 0) writeError = EIO;
+  if (!stdoutClosed && std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
+  if (!stdoutClosed && std::ferror(stdout) != 0 && writeError == 0) writeError = EIO;
   if (writeError != 0) {
     WriteErr(std::string("image-auditor: cannot write the report: ") + std::strerror(writeError) + "\n");
     return auditor::kExitOutput;

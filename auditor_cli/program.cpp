@@ -15,6 +15,7 @@
 #include "auditor_cli/folder_check.h"
 #include "auditor_cli/folder_search.h"
 #include "auditor_cli/printable.h"
+#include "auditor_cli/run_summary.h"
 #include "auditor_cli/terminal_progress.h"
 #include "common/usage_error.h"
 
@@ -26,35 +27,43 @@ constexpr char kProgram[] = "image-auditor";
 // Back to the start of the line and erase it.
 constexpr char kClearLine[] = "\r\x1b[K";
 
-// CheckFolder, with anything unexpected reported as an abandoned run.
-FolderOutput CheckFolderSafely(const std::string& folder, const CliOptions& options, bool several,
-                               DigestProgress* progress) {
+// CheckOne, with anything unexpected reported as an abandoned run.
+FolderOutput CheckSafely(const CheckTarget& target, const CliOptions& options, bool several, DigestProgress* progress) {
   try {
-    return CheckFolder(folder, options, several, progress);
+    return CheckOne(target, options, several, progress);
   } catch (const std::exception& e) {
-    return {"", "image-auditor: " + Printable(folder) + ": " + e.what() + "\n", kExitAbandoned};
+    FolderOutput output;
+    output.name = target.error.empty() ? target.folder : target.shown;
+    output.err = "image-auditor: " + Printable(output.name) + ": " + e.what() + "\n";
+    output.status = kExitAbandoned;
+    output.failure = "no result: the run was abandoned";
+    return output;
   }
 }
 
-// Folders checked one after another on this thread, each printed when done.
-int CheckInTurn(const std::vector<std::string>& folders, const CliOptions& options, const ProgramIo& io) {
-  int status = 0;
-  for (const std::string& folder : folders) {
+// Prints one target's output and counts it; the status so far stays the first failure's.
+void Print(const FolderOutput& output, const ProgramIo& io, RunSummary& summary, int& status) {
+  io.out(output.out);
+  io.err(output.err);
+  summary.Add(output.name, output.failure);
+  if (status == kExitVerified) status = output.status;
+}
+
+// Targets checked one after another on this thread, each printed when done.
+void CheckInTurn(const std::vector<CheckTarget>& targets, const CliOptions& options, const ProgramIo& io,
+                 RunSummary& summary, int& status) {
+  for (const CheckTarget& target : targets) {
     std::optional<TerminalProgress> progress;
     if (io.terminal != nullptr) progress.emplace(*io.terminal);
-    const FolderOutput output = CheckFolderSafely(folder, options, folders.size() > 1, progress ? &*progress : nullptr);
-    io.out(output.out);
-    io.err(output.err);
-    if (status == 0) status = output.status;
+    Print(CheckSafely(target, options, targets.size() > 1, progress ? &*progress : nullptr), io, summary, status);
   }
-  return status;
 }
 
-// Folders checked by jobs threads at once; each folder's output is printed as
-// soon as it and every folder before it are done, so it reads as in turn.
-int CheckAtOnce(const std::vector<std::string>& folders, const CliOptions& options, unsigned jobs,
-                const ProgramIo& io) {
-  std::vector<std::optional<FolderOutput>> outputs(folders.size());
+// Targets checked by jobs threads at once; each target's output is printed as
+// soon as it and every target before it are done, so it reads as in turn.
+void CheckAtOnce(const std::vector<CheckTarget>& targets, const CliOptions& options, unsigned jobs, const ProgramIo& io,
+                 RunSummary& summary, int& status) {
+  std::vector<std::optional<FolderOutput>> outputs(targets.size());
   std::mutex mutex;
   std::condition_variable done;
   std::size_t next = 0;
@@ -63,10 +72,10 @@ int CheckAtOnce(const std::vector<std::string>& folders, const CliOptions& optio
       std::size_t i = 0;
       {
         const std::lock_guard lock(mutex);
-        if (next == folders.size()) return;
+        if (next == targets.size()) return;
         i = next++;
       }
-      FolderOutput output = CheckFolderSafely(folders[i], options, true, nullptr);
+      FolderOutput output = CheckSafely(targets[i], options, true, nullptr);
       const std::lock_guard lock(mutex);
       outputs[i] = std::move(output);
       done.notify_all();
@@ -75,8 +84,7 @@ int CheckAtOnce(const std::vector<std::string>& folders, const CliOptions& optio
   std::vector<std::thread> workers;
   for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(work);
 
-  int status = 0;
-  for (std::size_t i = 0; i < folders.size(); ++i) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
     FolderOutput output;
     {
       std::unique_lock lock(mutex);
@@ -84,16 +92,13 @@ int CheckAtOnce(const std::vector<std::string>& folders, const CliOptions& optio
       output = std::move(*outputs[i]);
     }
     if (io.terminal != nullptr) *io.terminal << kClearLine << std::flush;
-    io.out(output.out);
-    io.err(output.err);
+    Print(output, io, summary, status);
     if (io.terminal != nullptr) {
-      *io.terminal << i + 1 << " of " << folders.size() << " folders verified" << std::flush;
+      *io.terminal << i + 1 << " of " << targets.size() << " folders checked" << std::flush;
     }
-    if (status == 0) status = output.status;
   }
   if (io.terminal != nullptr) *io.terminal << kClearLine << std::flush;
   for (std::thread& worker : workers) worker.join();
-  return status;
 }
 
 }  // namespace
@@ -109,22 +114,30 @@ int RunImageAuditor(const std::vector<std::string>& args, const ProgramIo& io) {
   const CliOptions& options = parse.options;
   if (options.help) {
     io.out(UsageText());
-    return 0;
+    return kExitVerified;
   }
   if (options.version) {
     std::ostringstream out;
     common::WriteVersion(out, kProgram);
     io.out(out.str());
-    return 0;
+    return kExitVerified;
   }
 
-  const std::vector<std::string> folders = FoldersToVerify(options.folders, options.recursive);
+  const std::vector<CheckTarget> targets = TargetsToCheck(options);
   ProgramIo checked = io;
   if (options.noProgress) checked.terminal = nullptr;
   const unsigned jobs =
-      std::min<std::size_t>(options.jobs != 0 ? options.jobs : std::max(io.processors, 1u), folders.size());
-  if (jobs <= 1) return CheckInTurn(folders, options, checked);
-  return CheckAtOnce(folders, options, jobs, checked);
+      std::min<std::size_t>(options.jobs != 0 ? options.jobs : std::max(io.processors, 1u), targets.size());
+  RunSummary summary;
+  int status = kExitVerified;
+  if (jobs <= 1) {
+    CheckInTurn(targets, options, checked, summary, status);
+  } else {
+    CheckAtOnce(targets, options, jobs, checked, summary, status);
+  }
+  // With several folders the last line counts them; --quiet keeps it only when one failed.
+  if (targets.size() > 1 && (!options.quiet || summary.AnyFailed())) io.err(summary.Line());
+  return status;
 }
 
 }  // namespace auditor

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
-
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "auditor_cli/exit_status.h"
 #include "common/version.h"
 #include "platform/files/directory_listing.h"
+#include "platform/files/folder_lock.h"
+#include "platform/files/path_info.h"
 #include "testing/auditor_test_support.h"
 #include "testing/test_support.h"
-#include "verify/md5_checksum.h"
+#include "verify/result_text.h"
 
 namespace auditor {
 namespace {
@@ -34,6 +39,13 @@ Outcome RunWith(const std::vector<std::string>& args) {
   io.processors = 4;
   run.status = RunImageAuditor(args, io);
   return run;
+}
+
+// The last line of text, without its line end.
+std::string LastLine(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::size_t start = text.rfind('\n');
+  return start == std::string::npos ? text : text.substr(start + 1);
 }
 
 // A separate-images release folder named name under base; kernel is NK.out's content.
@@ -80,10 +92,126 @@ TEST(RunImageAuditor, ManyFoldersPrintAsInTurnWhateverTheJobs) {
   const Outcome json = RunWith(std::vector<std::string>{"--json", folders[0], folders[7], folders[5]});
   EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 3) << "JSON Lines: one object per folder";
   EXPECT_EQ(json.status, 2) << "the empty folder comes before the differing one";
-  EXPECT_EQ(json.err, "") << "notes go into the JSON";
+  EXPECT_EQ(std::count(json.err.begin(), json.err.end(), '\n'), 1) << "notes go into the JSON; only the summary here";
 }
 
-TEST(RunImageAuditor, RecursiveFindsTheFoldersWithAManifestInSortedOrder) {
+// The last line on stderr counts the folders checked and names each failure.
+TEST(RunImageAuditor, SummaryOfManyFoldersNamesEachFailure) {
+  TempDir base;
+  const std::string good = Release(base, "good");
+  const std::string tampered = Release(base, "tampered", "another kernel");
+  const std::string missing = base.Join("missing");
+  const std::vector<std::string> folders = {good, tampered, missing, Release(base, "also good")};
+  const std::string summary = "image-auditor: 2 verified, 2 failed: " + tampered +
+                              " (FAIL !!! KERNEL's CHECKSUM IS DIFFERENCE), " + missing + " (" +
+                              platform::InspectPath(missing).error + ")";
+  for (const char* quiet : {"--no-progress", "--quiet", "--json"}) {
+    SCOPED_TRACE(quiet);
+    std::vector<std::string> args = folders;
+    args.insert(args.begin(), quiet);
+    const Outcome run = RunWith(args);
+    EXPECT_EQ(run.status, 8);
+    EXPECT_EQ(LastLine(run.err), summary);
+  }
+  const Outcome allGood = RunWith({good, good});
+  EXPECT_EQ(LastLine(allGood.err), "image-auditor: 2 verified, 0 failed");
+  EXPECT_EQ(RunWith({"--quiet", good, good}).err, "") << "--quiet: a summary only of failures";
+  EXPECT_EQ(RunWith({tampered}).err.find("verified"), std::string::npos) << "one folder: no summary";
+}
+
+// --quiet silences stdout and notes; an error still says what went wrong.
+TEST(RunImageAuditor, QuietKeepsTheErrors) {
+  TempDir base;
+  const std::string tampered = Release(base, "tampered", "another kernel");
+  const std::string unreadable = Release(base, "unreadable");
+  std::filesystem::remove(base.Join("unreadable/md5cs.txt"));
+  base.MakeDir("unreadable/md5cs.txt");
+  const std::string abandoned = Release(base, "abandoned");
+  std::filesystem::remove(base.Join("abandoned/EB.out"));
+  base.MakeDir("abandoned/EB.out");
+  struct Case {
+    std::string folder;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {tampered, 8, ""},
+      {base.Join("nonexistent"), 1,
+       "image-auditor: " + base.Join("nonexistent") + ": " + platform::InspectPath(base.Join("nonexistent")).error +
+           "\n"},
+      {unreadable, 1, "image-auditor: the manifest md5cs.txt cannot be loaded: a folder, not a file\n"},
+      {abandoned, 20, "image-auditor: Access to " + platform::JoinPath(abandoned, "EB.out") + " was denied.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    for (const char* quiet : {"--quiet", "--status"}) {
+      const Outcome run = RunWith({quiet, c.folder});
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, c.err);
+    }
+  }
+}
+
+// A DIR that is not there, or not a folder, fails before any table; a
+// manifest named instead of its folder stands for the folder.
+TEST(RunImageAuditor, WhatADirArgumentStandsFor) {
+  TempDir base;
+  const std::string release = Release(base, "release");
+  const std::string file = base.Write("notes.txt", "x");
+  for (const std::string& wrong : {base.Join("nonexistent"), file, platform::JoinPath(release, "md5cs_none.txt")}) {
+    SCOPED_TRACE(wrong);
+    for (const char* form : {"--no-progress", "--json"}) {
+      const Outcome run = RunWith({form, wrong});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "") << "no table";
+      EXPECT_EQ(run.err.rfind("image-auditor: " + wrong + ": ", 0), 0u) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+  }
+
+  const Outcome byFolder = RunWith({release});
+  const std::string manifest = platform::JoinPath(release, "md5cs.txt");
+  const Outcome byManifest = RunWith({manifest});
+  EXPECT_EQ(byManifest.status, 0);
+  EXPECT_EQ(byManifest.out, byFolder.out);
+  EXPECT_EQ(byManifest.err,
+            "image-auditor: note: " + manifest + " names a manifest: verifying its folder " + release + "\n");
+}
+
+TEST(RunImageAuditor, UsageErrorsHelpAndVersion) {
+  const Outcome bogus = RunWith({"--bogus"});
+  EXPECT_EQ(bogus.status, kExitUsage);
+  EXPECT_EQ(bogus.out, "");
+  EXPECT_EQ(bogus.err, "image-auditor: unknown option '--bogus'\nTry 'image-auditor --help' for more information.\n");
+  const Outcome help = RunWith({"--help"});
+  EXPECT_EQ(help.status, kExitVerified);
+  EXPECT_EQ(help.out.rfind("Usage: image-auditor [OPTION]... [DIR]...\n", 0), 0u);
+  const Outcome version = RunWith({"--version"});
+  EXPECT_EQ(version.status, kExitVerified);
+  EXPECT_EQ(version.out, std::string("image-auditor ") + common::kProjectVersion + "\n");
+}
+
+// -r verifies every release folder: one without a manifest fails as it does
+// when named alone, rather than being passed over.
+TEST(RunImageAuditor, RecursiveVerifiesReleaseFoldersWithoutAManifestToo) {
+  TempDir base;
+  Release(base, "a");
+  Release(base, "b");
+  std::filesystem::remove(base.Join("b/md5cs.txt"));
+  base.MakeDir("c/docs");
+  const Outcome alone = RunWith({base.Join("b")});
+  EXPECT_EQ(alone.status, 8);
+  const Outcome all = RunWith({"-r", base.path()});
+  EXPECT_EQ(all.status, 8);
+  EXPECT_NE(all.out.find("Folder: " + base.Join("a") + "\n"), std::string::npos);
+  EXPECT_NE(all.out.find("Folder: " + base.Join("b") + "\n"), std::string::npos);
+  EXPECT_EQ(all.out.find("Folder: " + base.Join("c")), std::string::npos) << "no release file there";
+  EXPECT_EQ(LastLine(all.err),
+            "image-auditor: 1 verified, 1 failed: " + base.Join("b") + " (FAIL !!! KERNEL's CHECKSUM IS DIFFERENCE)");
+}
+
+TEST(RunImageAuditor, RecursiveFindsTheReleaseFoldersInSortedOrder) {
   TempDir base;
   Release(base, "b");
   Release(base, "a");
@@ -105,28 +233,6 @@ TEST(RunImageAuditor, RecursiveFindsTheFoldersWithAManifestInSortedOrder) {
             (std::vector<std::string>{base.Join("a"), platform::JoinPath(base.Join("a"), "old"), base.Join("b")}));
 }
 
-TEST(RunImageAuditor, QuietPrintsNothingAndKeepsTheStatus) {
-  TempDir base;
-  const std::string folder = Release(base, "r", "tampered");
-  const Outcome run = RunWith({"--quiet", "-C", folder});
-  EXPECT_EQ(run.status, 8);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-}
-
-TEST(RunImageAuditor, UsageErrorsHelpAndVersion) {
-  const Outcome bogus = RunWith({"--bogus"});
-  EXPECT_EQ(bogus.status, 64);
-  EXPECT_EQ(bogus.out, "");
-  EXPECT_EQ(bogus.err, "image-auditor: unknown option '--bogus'\nTry 'image-auditor --help' for more information.\n");
-  const Outcome help = RunWith({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: image-auditor [OPTION]... [DIR]...\n", 0), 0u);
-  const Outcome version = RunWith({"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("image-auditor ") + common::kProjectVersion + "\n");
-}
-
 TEST(RunImageAuditor, SealThenVerify) {
   TempDir base;
   const std::string folder = Release(base, "r");
@@ -135,11 +241,102 @@ TEST(RunImageAuditor, SealThenVerify) {
   EXPECT_EQ(sealed.status, 0) << sealed.err;
   EXPECT_NE(sealed.err.find("note: sealed: wrote the manifest md5cs.txt"), std::string::npos);
   const Outcome again = RunWith({"--seal", folder});
-  EXPECT_EQ(again.status, 65);
+  EXPECT_EQ(again.status, kExitRefused);
   EXPECT_EQ(again.out, "");
   EXPECT_EQ(again.err,
             "image-auditor: cannot seal the folder: a manifest exists already: md5cs.txt (--force replaces it)\n");
   EXPECT_EQ(RunWith({"--seal", "--force", "--quiet", folder}).status, 0);
+
+  // A manifest named instead of the folder gives the name to write.
+  const Outcome named =
+      RunWith({"--seal", platform::JoinPath(folder, "md5cs.txt"), platform::JoinPath(folder, "md5cs_v2.txt")});
+  EXPECT_EQ(named.status, kExitRefused) << "md5cs.txt exists, and the folder is sealed once";
+  std::filesystem::remove(base.Join("r/md5cs.txt"));
+  const Outcome renamed = RunWith({"--seal", platform::JoinPath(folder, "md5cs_v2.txt")});
+  EXPECT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_EQ(base.Read("r/md5cs_v2.txt").substr(0, 9), "Kernel : ");
+}
+
+// A seal that could never verify, or would leave a release file unchecked,
+// writes nothing and gives every reason.
+TEST(RunImageAuditor, SealRefusesWhatWouldNotVerify) {
+  TempDir base;
+  base.MakeDir("merged");
+  for (const char* name : {"TZ480.PFU", "FirmLoader.exe", "NK.OUT", "EBOOT.OUT"})
+    base.Write(std::string("merged/") + name, name);
+  base.MakeDir("images");
+  for (const char* name : {"NK.OUT", "EBOOT.OUT", "SBOOT.OUT"}) base.Write(std::string("images/") + name, name);
+  for (const char* folder : {"merged", "images"}) {
+    SCOPED_TRACE(folder);
+    const Outcome run = RunWith({"--seal", base.Join(folder)});
+    EXPECT_EQ(run.status, kExitRefused);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("image-auditor: cannot seal the folder: "), std::string::npos);
+    EXPECT_NE(run.err.find("then seal again\n"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(base.Join(std::string(folder) + "/md5cs.txt")));
+  }
+  EXPECT_NE(RunWith({"--seal", base.Join("merged")}).err.find("(the name TZ480.PFU makes the folder one)"),
+            std::string::npos);
+}
+
+// Refused names and targets are 64 or 65; 74 is for output that was lost.
+TEST(RunImageAuditor, SealStatusesForRefusedNamesAndTargets) {
+  TempDir base;
+  const std::string folder = Release(base, "r");
+  std::filesystem::remove(base.Join("r/md5cs.txt"));
+  base.MakeDir("r/md5cs.txt");
+  EXPECT_EQ(RunWith({"--seal", "--force", folder}).status, kExitRefused) << "a folder under the manifest's name";
+  EXPECT_EQ(RunWith({"--seal", "--name", "md5cs" + std::string(300, 'x') + ".txt", folder}).status, kExitUsage);
+  EXPECT_EQ(RunWith({"--seal", "--name", "md5cs_a.txt", platform::JoinPath(folder, "md5cs_b.txt")}).status,
+            kExitRefused);
+}
+
+// The same folder named twice is sealed once, whatever the jobs.
+TEST(RunImageAuditor, AFolderNamedTwiceIsSealedOnce) {
+  for (const char* jobs : {"-j1", "-j2"}) {
+    SCOPED_TRACE(jobs);
+    TempDir base;
+    const std::string folder = Release(base, "r");
+    std::filesystem::remove(base.Join("r/md5cs.txt"));
+    const Outcome run = RunWith({jobs, "--seal", folder, platform::JoinPath(folder, ".")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("names this folder again: it is sealed once"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, RunWith({folder}).out) << "one report, no \"Folder:\" header";
+  }
+}
+
+// While another seal holds the folder, a seal is refused and writes nothing.
+TEST(RunImageAuditor, ASealOfAFolderBeingSealedIsRefused) {
+  TempDir base;
+  const std::string folder = Release(base, "r");
+  std::filesystem::remove(base.Join("r/md5cs.txt"));
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+  bool release = false;
+  std::thread holder([&] {
+    platform::FolderLock lock;
+    std::string error;
+    const platform::LockResult result = lock.TryLock(folder, error);
+    std::unique_lock guard(mutex);
+    held = result == platform::LockResult::locked;
+    changed.notify_all();
+    changed.wait(guard, [&] { return release; });
+  });
+  {
+    std::unique_lock guard(mutex);
+    changed.wait(guard, [&] { return held; });
+  }
+  const Outcome run = RunWith({"--seal", "--name=md5cs_b.txt", folder});
+  {
+    const std::lock_guard guard(mutex);
+    release = true;
+    changed.notify_all();
+  }
+  holder.join();
+  EXPECT_EQ(run.status, kExitRefused);
+  EXPECT_NE(run.err.find("another image-auditor is sealing it now"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(base.Join("r/md5cs_b.txt")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,5 +54,19 @@ class WriterHold {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+#ifndef _WIN32
+// Creates levels nested folders named component inside base, one in the
+// other, and returns the deepest one's path, however long it grows.
+std::string MakeDeepFolder(const std::string& base, std::size_t levels, const std::string& component);
+
+// Writes name with these bytes into folder, a path of any length.
+void WriteInDeepFolder(const std::string& folder, const std::string& name, std::string_view bytes);
+
+// Runs body in a child process, as the user nobody when this process is root
+// (whom permissions do not stop), and returns what body returned (0 to 255),
+// or -1 when the child did not exit by itself.
+int RunUnprivileged(const std::function<int()>& body);
+#endif
 
 }  // namespace testing_support

@@ -1,10 +1,8 @@
 // Loading a checksum manifest and cutting expected digests out of it.
 #include "verify/checksum_manifest.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/files/file.h"
+#include "platform/files/path_info.h"
 
 namespace auditor {
 
@@ -12,17 +10,20 @@ namespace {
 
 // Why the file of e could not be loaded, in the words a release engineer looks for.
 std::string ReasonOf(const platform::CFileException& e) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(e.fileName(), error);
   switch (e.cause()) {
     case platform::CFileException::sharingViolation:
       return "held open for writing by another program";
     case platform::CFileException::fileNotFound:
       return "not found";
     case platform::CFileException::accessDenied:
-      if (std::filesystem::is_directory(status)) return "a folder, not a file";
-      if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return "not a regular file";
-      return "no permission to read it";
+      switch (platform::InspectPath(e.fileName()).kind) {
+        case platform::PathKind::folder:
+          return "a folder, not a file";
+        case platform::PathKind::other:
+          return "not a regular file";
+        default:
+          return "no permission to read it";
+      }
     case platform::CFileException::readError:
       return "a read error";
     default:

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "common/le_bytes.h"
+#include "common/text_format.h"
 
 namespace auditor {
 
@@ -49,8 +50,6 @@ inline void StepI(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint3
   a += c ^ (b | ~d);
   a = std::rotl(a, S) + b;
 }
-
-const char kHexDigits[] = "0123456789abcdef";
 
 }  // namespace
 
@@ -129,12 +128,7 @@ std::string CMD5Checksum::FinalHex() {
   EncodeBytes(digest, state_, 16);
 
   // Two lower-case hex digits per byte, a leading zero included.
-  std::string text(32, '0');
-  for (std::size_t i = 0; i < 16; ++i) {
-    text[2 * i] = kHexDigits[digest[i] >> 4];
-    text[2 * i + 1] = kHexDigits[digest[i] & 0x0F];
-  }
-  return text;
+  return common::HexBytes(digest);
 }
 
 void CMD5Checksum::Transform(const std::uint8_t* block) { TransformBlocks(state_, block, 1); }

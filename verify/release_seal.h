@@ -1,8 +1,10 @@
 // Sealing a release folder: the checksum manifest a run of the folder reads
-// back as matching, written only when the folder says unambiguously what it is.
+// back as matching, written only when the folder says unambiguously what it
+// is and a run of it would compare every release file it holds.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "verify/verification_run.h"
 
@@ -11,22 +13,19 @@ namespace auditor {
 // The manifest name a seal writes unless told another.
 inline constexpr char kDefaultManifestName[] = "md5cs.txt";
 
-// What sealing a folder comes to: the manifest text, or why there is none.
+// What sealing a folder comes to: the manifest text, or every reason why there is none.
 struct SealPlan {
-  std::string refusal;   // empty when the folder can be sealed
-  std::string manifest;  // one "LABEL DIGEST" line with CR LF per slot the mode compares and that has a file
+  std::vector<std::string> refusals;  // empty when the folder can be sealed; each says what to do
+  std::string manifest;               // one "LABEL DIGEST" line with CR LF per slot that has a file
 };
 
-// Classifies dir in state (after the start-up scan) as a run would and digests
-// each slot's file. Refuses when the folder cannot be listed, a manifest exists
-// (with force, one named manifestName does not count), two files claim one
-// slot, no slot has a file, or a file cannot be read.
-SealPlan PlanSeal(const std::string& dir, const AuditorState& state, const std::string& manifestName, bool force);
-
-// Writes plan's manifest as dir/manifestName through a temporary file renamed
-// into place (replacing an existing one with force); false with the system's
-// reason in error when that fails.
-bool WriteSeal(const std::string& dir, const SealPlan& plan, const std::string& manifestName, bool force,
-               std::string& error);
+// Classifies dir in state (after the start-up scan; mergedBy: the name that
+// set merged-image mode, if any) as a run would and digests each slot's file.
+// Refuses when the folder cannot be listed, a manifest exists (with force,
+// one named manifestName does not count), a slot the mode's run requires has
+// no file, two files claim one slot, a release file is there that the run
+// would not compare, or a file cannot be read.
+SealPlan PlanSeal(const std::string& dir, const AuditorState& state, const std::string& manifestName, bool force,
+                  const std::string& mergedBy = "");
 
 }  // namespace auditor

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_writer.h"
 #include "testing/auditor_test_support.h"
 #include "testing/test_support.h"
 
@@ -31,13 +32,16 @@ void Build(const TempDir& dir, const Shape& shape) {
   }
 }
 
-// Seals dir as a folder in mode/ipl; the refusal, or "" when written.
-std::string Seal(const TempDir& dir, int mode, int ipl, bool force = false, const std::string& name = "md5cs.txt") {
-  const SealPlan plan = PlanSeal(dir.path(), AuditorState{mode, ipl, true}, name, force);
-  if (!plan.refusal.empty()) return plan.refusal;
+// Seals dir as a folder in mode/ipl; the refusals, or none when written.
+std::vector<std::string> Seal(const TempDir& dir, int mode, int ipl, bool force = false,
+                              const std::string& mergedBy = "") {
+  const SealPlan plan = PlanSeal(dir.path(), AuditorState{mode, ipl, true}, kDefaultManifestName, force, mergedBy);
+  if (!plan.refusals.empty()) return plan.refusals;
   std::string error;
-  EXPECT_TRUE(WriteSeal(dir.path(), plan, name, force, error)) << error;
-  return "";
+  EXPECT_EQ(platform::WriteFileInPlace(dir.path(), kDefaultManifestName, plan.manifest, force, error),
+            platform::WriteFailure::none)
+      << error;
+  return {};
 }
 
 VerifyResult Verify(const TempDir& dir, int mode, int ipl) {
@@ -46,24 +50,28 @@ VerifyResult Verify(const TempDir& dir, int mode, int ipl) {
   return RunVerification(dialog, state, dir.path(), nullptr);
 }
 
+using Refusals = std::vector<std::string>;
+
 TEST(Seal, EveryFolderShapeSealedVerifies) {
   const Shape shapes[] = {
       {"separate images", 0, 0, {"NK.out", "EB.out", "SB.out", "FirmLoader.exe", "readme.txt", "docs/"}},
       {"separate images with IPL", 0, 1, {"NK.out", "EB.out", "SB.out", "IPL.out", "FirmLoader.exe"}},
+      {"an IPL name but no IPL image", 0, 1, {"NK.out", "EB.out", "SB.out", "FirmLoader.exe", "ipl_notes.txt"}},
       {"download updater", 0, 0, {"nk.OUT", "EB.out", "SB.out", "DLFirmLoader.exe"}},
-      {"package", 1, 0, {"TZ480.PFU", "FirmLoader.exe", "NK.out"}},
+      {"names close to release files'", 0, 0, {"NK.out", "EB.out", "SB.out", "FirmLoader.exe", "NK.bin", "Eb.out"}},
+      {"package", 1, 0, {"TZ480.PFU", "FirmLoader.exe", "readme.txt"}},
       {"merged .out image: the download label", 1, 0, {"QUILLBOX.out", "FirmLoader.exe"}},
-      {"merged image and IPL image", 1, 1, {"TZ480.PFU", "IPL.out", "FirmLoader.exe"}},
+      {"package and an IPL name", 1, 1, {"TZ480.PFU", "ipl_notes.txt", "FirmLoader.exe"}},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.what);
     TempDir dir;
     Build(dir, shape);
-    EXPECT_EQ(Seal(dir, shape.mode, shape.ipl), "");
+    EXPECT_EQ(Seal(dir, shape.mode, shape.ipl), Refusals{});
     EXPECT_EQ(Verify(dir, shape.mode, shape.ipl), 0) << dir.Read("md5cs.txt");
     // Resealing replaces the manifest with --force only.
-    EXPECT_EQ(Seal(dir, shape.mode, shape.ipl), "a manifest exists already: md5cs.txt (--force replaces it)");
-    EXPECT_EQ(Seal(dir, shape.mode, shape.ipl, true), "");
+    EXPECT_EQ(Seal(dir, shape.mode, shape.ipl), Refusals{"a manifest exists already: md5cs.txt (--force replaces it)"});
+    EXPECT_EQ(Seal(dir, shape.mode, shape.ipl, true), Refusals{});
     EXPECT_EQ(Verify(dir, shape.mode, shape.ipl), 0);
   }
 }
@@ -71,7 +79,7 @@ TEST(Seal, EveryFolderShapeSealedVerifies) {
 TEST(Seal, ManifestHoldsOneLineASlotInLabelOrder) {
   TempDir dir;
   Build(dir, {"", 1, 0, {"QU_TZ480.out", "FirmLoader.exe"}});
-  ASSERT_EQ(Seal(dir, 1, 0), "");
+  ASSERT_EQ(Seal(dir, 1, 0), Refusals{});
   testing_support::IgnoredControlTexts dialog;
   AuditorState state{1, 0, true};
   RunOutcome outcome;
@@ -81,40 +89,67 @@ TEST(Seal, ManifestHoldsOneLineASlotInLabelOrder) {
                                        "\r\n");
 }
 
-TEST(Seal, RefusesAndWritesNothing) {
+// Every folder a run could not pass (or would pass without comparing a file
+// it holds) is refused with every reason, each saying what to do; nothing is written.
+TEST(Seal, RefusesWhatWouldNotVerifyWithEveryReason) {
   struct Case {
-    const char* what;
     Shape shape;
     bool force;
-    std::string refusal;
+    Refusals starts;  // the beginning of each refusal, in order
+    std::string mergedBy = "";
   };
+  const std::string separate = "a run of a separate-images folder needs ";
   const Case cases[] = {
-      {"another manifest, even with --force",
-       {"", 0, 0, {"NK.out", "md5cs_old.txt"}},
+      {{"another manifest, even with --force", 0, 0, {"NK.out", "EB.out", "SB.out", "FirmLoader.exe", "md5cs_old.txt"}},
        true,
-       "a manifest exists already: md5cs_old.txt (a run would read it too)"},
-      {"a manifest that is a folder",
-       {"", 0, 0, {"NK.out", "md5cs.txt/"}},
+       {"a manifest exists already: md5cs_old.txt (a run would read it too: remove or rename it)"}},
+      {{"a manifest that is a folder", 0, 0, {"NK.out", "EB.out", "SB.out", "FirmLoader.exe", "md5cs.txt/"}},
        false,
-       "a manifest exists already: md5cs.txt (--force replaces it)"},
-      {"two kernel images", {"", 0, 0, {"NK.out", "EB.out", "NK.out.out"}}, false, "two files claim the kernel slot"},
-      {"package and merged image", {"", 1, 0, {"TZ480.PFU", "QU.out"}}, false, "two files claim the merged slot"},
-      {"nothing to seal",
-       {"", 0, 0, {"readme.txt", "TZ480.PFU"}},
+       {"a manifest exists already: md5cs.txt (--force replaces it)"}},
+      {{"separate images without an updater", 0, 0, {"NK.OUT", "EBOOT.OUT", "SBOOT.OUT"}},
        false,
-       "no file of any slot the folder's mode compares"},
-      {"image that cannot be read", {"", 0, 0, {"EB.out", "NK.out/"}}, false, "cannot read NK.out: Access to "},
+       {separate + "an updater (FirmLoader*exe or DLFirmLoad*exe), and the folder has none: add it, then seal again"}},
+      {{"nothing to seal", 0, 0, {"readme.txt", "firmloader.exe"}},
+       false,
+       {separate + "a kernel image (nk*out or NK*OUT), an EBOOT image (eb*out or EB*OUT), an SBOOT image (sb*out or "
+                   "SB*OUT) and an updater (FirmLoader*exe or DLFirmLoad*exe), and the folder has none: add them"}},
+      {{"a package without an updater", 1, 0, {"TZ480.PFU"}},
+       false,
+       {"a run of a merged-image folder needs an updater"}},
+      {{"separate images beside a package", 1, 0, {"TZ480.PFU", "FirmLoader.exe", "NK.OUT"}},
+       false,
+       {"NK.OUT is a separate image, which a run does not compare in a merged-image folder (the name TZ480.PFU makes "
+        "the folder one): move it or the merged image to a folder of its own, then seal again"},
+       "TZ480.PFU"},
+      {{"a merged image beside separate images", 0, 0, {"NK.out", "EB.out", "SB.out", "FirmLoader.exe", "QU_1.OUT"}},
+       false,
+       {"QU_1.OUT is a merged image, which a run does not compare in a separate-images folder (merged-image mode "
+        "needs a name ending in pfu or PFU or beginning with quillbox or QUILLBOX): move it"}},
+      {{"an IPL image no name announces", 0, 0, {"NK.out", "EB.out", "SB.out", "FirmLoader.exe", "IPx.out"}},
+       false,
+       {"IPx.out is an IPL image, but no name in the folder begins with ipl or IPL"}},
+      {{"two kernel images", 0, 0, {"NK.out", "EB.out", "SB.out", "FirmLoader.exe", "NK.out.out"}},
+       false,
+       {"two files claim the kernel slot: "}},
+      {{"image that cannot be read", 0, 0, {"NK.out/", "EB.out", "SB.out", "FirmLoader.exe"}},
+       false,
+       {"cannot read NK.out: Access to "}},
+      {{"several reasons at once", 1, 0, {"TZ480.PFU", "TZ481.PFU", "EB.out", "md5cs_1.txt"}},
+       false,
+       {"a manifest exists already: md5cs_1.txt", "a run of a merged-image folder needs an updater",
+        "EB.out is a separate image", "two files claim the merged slot: "}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.shape.what);
     TempDir dir;
     Build(dir, c.shape);
-    const std::string refusal = Seal(dir, c.shape.mode, c.shape.ipl, c.force);
-    EXPECT_EQ(refusal.substr(0, c.refusal.size()), c.refusal);
-    if (c.refusal.starts_with("two files")) {
-      // Both names, in listing order.
-      EXPECT_NE(refusal.find(c.shape.files[0]), std::string::npos);
-      EXPECT_NE(refusal.find(c.shape.files[c.shape.files.size() - 1]), std::string::npos);
+    const Refusals refusals = Seal(dir, c.shape.mode, c.shape.ipl, c.force, c.mergedBy);
+    ASSERT_EQ(refusals.size(), c.starts.size()) << ::testing::PrintToString(refusals);
+    for (std::size_t i = 0; i < refusals.size(); ++i) {
+      EXPECT_EQ(refusals[i].substr(0, c.starts[i].size()), c.starts[i]);
+      EXPECT_TRUE(refusals[i].ends_with("then seal again") || refusals[i].ends_with(")") ||
+                  refusals[i].starts_with("cannot read"))
+          << refusals[i];
     }
     EXPECT_FALSE(std::filesystem::is_regular_file(dir.Join("md5cs.txt")));
   }
@@ -123,8 +158,9 @@ TEST(Seal, RefusesAndWritesNothing) {
 TEST(Seal, FolderThatCannotBeListedIsRefused) {
   TempDir dir;
   const SealPlan plan = PlanSeal(dir.Join("missing"), AuditorState{}, kDefaultManifestName, false);
-  EXPECT_EQ(plan.refusal.substr(0, 29), "the folder cannot be listed: ");
-  EXPECT_GT(plan.refusal.size(), 29u) << "the system's reason";
+  ASSERT_EQ(plan.refusals.size(), 1u);
+  EXPECT_EQ(plan.refusals[0].substr(0, 29), "the folder cannot be listed: ");
+  EXPECT_GT(plan.refusals[0].size(), 29u) << "the system's reason";
 }
 
 }  // namespace

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/text_format.h"
 #include "verify/checksum_manifest.h"
 
 namespace auditor {
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The labels a run in state reads from every manifest, in the order it reads them.
 std::vector<std::string> LabelsRead(const AuditorState& state) {
@@ -36,7 +35,7 @@ void NoteLineOf(const LoadedManifest& manifest, const std::string& label, std::v
   const std::size_t cr = text.find('\r', at);
   const std::size_t lf = text.find('\n', at);
   if (lf != std::string::npos && (cr == std::string::npos || lf < cr)) {
-    notes.push_back(manifest.name + ": the line of " + Quoted(label) +
+    notes.push_back(manifest.name + ": the line of " + common::Quoted(label) +
                     " ends in LF without CR; a manifest's lines must end in CR LF");
   }
   const std::size_t end = std::min({cr, lf, text.size()});
@@ -46,7 +45,7 @@ void NoteLineOf(const LoadedManifest& manifest, const std::string& label, std::v
                                [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
   const bool upper = std::any_of(digest.begin(), digest.end(), [](char c) { return c >= 'A' && c <= 'F'; });
   if (hex && upper) {
-    notes.push_back(manifest.name + ": the digest of " + Quoted(label) +
+    notes.push_back(manifest.name + ": the digest of " + common::Quoted(label) +
                     " is in upper case; digests must be lower case");
   }
 }
@@ -106,22 +105,27 @@ std::vector<std::string> RunNotes(const AuditorState& state, const RunOutcome& o
     }
     if (slot == ImageSlot::Ipl && !state.iplPresent) {
       notes.push_back(outcome.files[i] + " is an IPL image, but no name begins with \"ipl\" or \"IPL\", so the " +
-                      Quoted(TraitsOf(slot).label) + " entry is not read");
+                      common::Quoted(TraitsOf(slot).label) + " entry is not read");
       continue;
     }
     const std::string label = outcome.labels[i].empty() ? LabelFor(slot, state) : outcome.labels[i];
     const bool listed = std::any_of(outcome.manifests.begin(), outcome.manifests.end(),
                                     [&](const LoadedManifest& m) { return m.text.find(label) != std::string::npos; });
     if (!outcome.manifests.empty() && !listed) {
-      notes.push_back("no manifest has the label " + Quoted(label) + " for " + outcome.files[i]);
+      notes.push_back("no manifest has the label " + common::Quoted(label) + " for " + outcome.files[i]);
     }
+  }
+
+  for (const NearNameMet& met : outcome.nearNames) {
+    notes.push_back(met.name + (met.likeness.kind == NearName::ManifestForm ? " is not read: " : " is not compared: ") +
+                    met.likeness.why);
   }
 
   if (outcome.manifests.size() > 1) {
     for (const ImageSlot slot : ComparisonOrder(state.verifyMode)) {
       const std::size_t i = SlotIndex(slot);
       if (outcome.expectedFrom[i].empty()) continue;
-      notes.push_back(std::string(SlotName(slot)) + ": the expected text of " + Quoted(outcome.labels[i]) +
+      notes.push_back(std::string(SlotName(slot)) + ": the expected text of " + common::Quoted(outcome.labels[i]) +
                       " comes from " + outcome.expectedFrom[i] + " (" + std::to_string(outcome.manifests.size()) +
                       " manifests; the last one read gives it)");
     }

@@ -112,6 +112,35 @@ TEST_F(NotesTest, TwoFilesOfOneSlotNameTheOneDigested) {
                                                kernels[0] + ", " + kernels[1]}));
 }
 
+TEST_F(NotesTest, NamesCloseToReleaseFilesAreNotedOnceEachAndChangeNoResult) {
+  Build({{"md5cs.txt", kSeparateManifest}}, kSeparateFiles);
+  EXPECT_EQ(Notes(), std::vector<std::string>{});
+  // None of them the same name as a release file's in another case: Windows would take them for one.
+  for (const char* name : {"NK.bin", "nk_old.Out", "firmloader_v2.exe", "QU_TZ480.out", "MD5CS_OLD.TXT", "TZ480.Pfu"}) {
+    dir_->Write(name, "another");
+  }
+  EXPECT_THAT(
+      Notes(),
+      ::testing::UnorderedElementsAre(
+          "NK.bin is not compared: a kernel image's name begins nk or NK and ends out or OUT",
+          "nk_old.Out is not compared: a kernel image's name begins nk or NK and ends out or OUT",
+          "firmloader_v2.exe is not compared: an updater's name begins FirmLoader or DLFirmLoad and ends exe, in "
+          "exactly this case",
+          "QU_TZ480.out is not compared: a merged image, which a run in separate-images mode does not compare",
+          "MD5CS_OLD.TXT is not read: a manifest's name begins md5cs and ends txt, both in lower case",
+          "TZ480.Pfu is not compared: a firmware package's name begins tz or TZ and ends pfu or PFU"));
+  testing_support::IgnoredControlTexts dialog;
+  AuditorState state;
+  EXPECT_EQ(RunVerification(dialog, state, dir_->path(), nullptr), 0);
+
+  dir_.emplace();
+  Build({{"md5cs.txt", "MERGED : {TZ480.PFU}\r\nFirmLoader : {FirmLoader.exe}\r\n"}},
+        {"TZ480.PFU", "FirmLoader.exe", "NK.OUT"});
+  EXPECT_EQ(Notes(1),
+            std::vector<std::string>{
+                "NK.OUT is not compared: a separate image, which a run in merged-image mode does not compare"});
+}
+
 TEST_F(NotesTest, SeveralManifestsNameTheOneThatGaveEachText) {
   Build({{"md5cs_a.txt", "MERGED : {TZ480.PFU}\r\n"}, {"md5cs_b.txt", "FirmLoader : {FirmLoader.exe}\r\n"}},
         {"TZ480.PFU", "FirmLoader.exe"});

@@ -44,6 +44,8 @@ class Run {
       } else if (entry.kind == EntryClass::Manifest) {
         // A manifest that cannot be loaded ends the run: nothing more is listed or compared.
         if (!ReadManifest(path, name)) return kManifestNotFound;
+      } else if (NearName likeness = ClassifyNearName(name, state_.verifyMode); likeness.kind != NearName::None) {
+        out_.nearNames.push_back({name, std::move(likeness)});
       }
     }
 

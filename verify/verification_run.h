@@ -8,6 +8,7 @@
 #include "verify/control_texts.h"
 #include "verify/digest_progress.h"
 #include "verify/image_slot.h"
+#include "verify/near_names.h"
 #include "verify/verify_result.h"
 
 namespace auditor {
@@ -40,6 +41,12 @@ struct LoadedManifest {
   std::string text;
 };
 
+// A name the run met that comes close to a release file's or a manifest's, but is not compared or read.
+struct NearNameMet {
+  std::string name;
+  NearName likeness;
+};
+
 // What a run leaves besides its result: whether it listed the folder, the run's
 // own slot texts and each slot's verdict, and where each text came from.
 struct RunOutcome {
@@ -57,6 +64,7 @@ struct RunOutcome {
   std::array<std::string, kImageSlotCount> labels;
   std::array<std::string, kImageSlotCount> expectedFrom;
   std::vector<LoadedManifest> manifests;  // every manifest loaded, in listing order
+  std::vector<NearNameMet> nearNames;     // in listing order, each once
   std::string failedManifest;             // the manifest that could not be loaded (the run ended there)
   std::string manifestError;              // why, in a few words
 };

@@ -1,5 +1,6 @@
 // Directory listing and working directory on POSIX.
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/files/directory_listing.h"
+#include "platform/files/long_path_posix.h"
 
 namespace platform {
 
@@ -31,7 +33,16 @@ struct DirectoryListing::Impl {
 };
 
 DirectoryListing::DirectoryListing(const std::string& dir) : impl_(std::make_unique<Impl>()) {
-  impl_->dir = ::opendir(dir.c_str());
+  // Opened through a descriptor, so a folder of any path length can be listed.
+  const int fd = posix::OpenLongPath(dir, O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    impl_->dir = ::fdopendir(fd);
+    if (impl_->dir == nullptr) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+    }
+  }
   if (impl_->dir == nullptr) impl_->error = std::strerror(errno);
 }
 

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 
 #include "platform/files/file.h"
+#include "platform/files/long_path_posix.h"
 #include "platform/files/read_ahead_block.h"
 
 namespace platform {
@@ -43,7 +45,24 @@ CFileException::Cause CauseOfOpenError(int error) {
 // (EINVAL); where the kernel cannot tell us (EACCES, EINVAL, ...) the file is
 // simply opened. Nothing stops another program from opening the file for
 // writing after this test: Linux cannot deny that.
+//
+// Another program that opens the file for writing while the lease is held
+// breaks it, and the kernel signals the lease holder: SIGIO unless told
+// otherwise, whose default action ends the process. The break is therefore
+// signalled with SIGURG, whose default action is to ignore it; and when this
+// process handles SIGURG itself, no lease is taken at all, so that no signal
+// the test provokes ever reaches a handler or ends the process.
+constexpr int kLeaseBreakSignal = SIGURG;
+
+bool LeaseBreakSignalIsHarmless() {
+  struct sigaction current {};
+  if (::sigaction(kLeaseBreakSignal, nullptr, &current) != 0) return false;
+  if ((current.sa_flags & SA_SIGINFO) != 0) return false;
+  return current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN;
+}
+
 bool OpenForWritingElsewhere(int fd) {
+  if (!LeaseBreakSignalIsHarmless() || ::fcntl(fd, F_SETSIG, kLeaseBreakSignal) != 0) return false;
   if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
     return false;
@@ -87,9 +106,12 @@ CFile::CFile(const std::string& path, unsigned flags) : path_(path), impl_(std::
   // The open itself cannot wait (O_NONBLOCK: a pipe whose other end appeared in
   // between does not make it wait for a writer); the flag is cleared once the
   // descriptor is known to be a regular file, so reads are ordinary reads.
+  // A path of any length is reached through the folder holding it.
+  const posix::PathAt at(path_);
+  if (at.Error() != 0) throw CFileException(CauseOfOpenError(at.Error()), at.Error(), path_);
   struct stat info {};
-  if (::stat(path_.c_str(), &info) == 0) RefuseAllButRegularFiles(info.st_mode, path_);
-  impl_->fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (::fstatat(at.Dir(), at.Name(), &info, 0) == 0) RefuseAllButRegularFiles(info.st_mode, path_);
+  impl_->fd = ::openat(at.Dir(), at.Name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (impl_->fd < 0) {
     const int error = errno;
     throw CFileException(CauseOfOpenError(error), error, path_);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <string>
@@ -161,6 +165,38 @@ TEST_F(FileTest, OnlyRegularFilesOpenAndNothingWaits) {
   char buffer[16];
   EXPECT_EQ(file.Read(buffer, sizeof buffer), 6u);
   EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+}
+
+// The check for a writer takes a lease for a moment; another program that
+// opens the file for writing in that moment breaks it, and the kernel signals
+// the lease holder. That signal must never end the process.
+TEST_F(FileTest, AWriterOpeningTheFileDuringTheCheckNeverEndsTheProcess) {
+  const std::string path = dir_.Write("NK.out", "kernel");
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    for (;;) {
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    for (int i = 0; i < 5000; ++i) {
+      try {
+        const CFile file(path, kFlags);
+      } catch (const CFileException&) {
+        // refused while the writer has it open: expected now and then
+      }
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "the reader was ended by signal " << WTERMSIG(status);
 }
 
 TEST(FileReadError, FailedReadIsAFileException) {

@@ -142,14 +142,18 @@ WriteFailure OutputFile::Open(const std::string& dir, const std::string& name, b
     return failure;
   }
   const std::string temporary = JoinPath(dir, TemporaryName());
+  // Armed before the file exists: a signal that comes while open() creates it
+  // is handled as open() returns, and must find the name already there.
+  impl_->slot = ArmPending(temporary);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = std::strerror(errno);
+    DisarmPending(impl_->slot);
+    impl_->slot = -1;
     return WriteFailure::system;
   }
   impl_->fd = fd;
   impl_->temporary = temporary;
-  impl_->slot = ArmPending(temporary);
   return WriteFailure::none;
 }
 

@@ -134,6 +134,35 @@ TEST(OutputFile, SigtermRemovesTheTemporaryFileAndEndsTheProcessAsTheSignalWould
     EXPECT_TRUE(Entries(dir.path()).empty());
   }
 }
+
+// A signal may come at any moment of a write, also while the temporary file
+// is being created: a child writes one file after another, and is ended by
+// SIGTERM after a varying time, again and again. No temporary file may stay.
+TEST(OutputFile, ASignalAtAnyMomentLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::set<std::string> left;
+  for (int attempt = 0; attempt < 200 && left.empty(); ++attempt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SetTemporaryFilePrefix("writer-test");
+      InstallTemporaryFileCleanup();
+      for (int i = 0;; ++i) {
+        std::string error;
+        (void)WriteFileInPlace(dir.path(), "out" + std::to_string(i % 4) + ".bin", "content", true, error);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(200 + (attempt * 997) % 3000));
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    for (const std::string& name : Entries(dir.path())) {
+      if (name.ends_with(".tmp")) left.insert(name);
+    }
+  }
+  EXPECT_EQ(left, std::set<std::string>{});
+}
 #endif
 
 }  // namespace

@@ -7,11 +7,15 @@ import hashlib
 import json
 import os
 import pty
+import random
+import resource
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 AUDITOR = None
@@ -27,8 +31,28 @@ def content(name):
     return ("content of " + name).encode()
 
 
-def run(args, cwd=None):
-    return subprocess.run([AUDITOR] + args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+def run(args, cwd=None, preexec_fn=None):
+    return subprocess.run([AUDITOR] + args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                          preexec_fn=preexec_fn)
+
+
+def unprivileged():
+    """In a child about to run the auditor: drops root's privileges, which permissions do not stop."""
+    if os.geteuid() == 0:
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+
+
+def release_files(folder, kernel=None):
+    """Writes the four files of a separate-images release into folder; returns their manifest text."""
+    files = {"NK.out": kernel or content("NK.out"), "EB.out": content("EB.out"), "SB.out": content("SB.out"),
+             "FirmLoader.exe": content("FirmLoader.exe")}
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    return "".join("%s %s\r\n" % (label, md5(content(name))) for label, name in [
+        ("Kernel :", "NK.out"), ("EBOOT :", "EB.out"), ("SBOOT :", "SB.out"), ("FirmLoader :", "FirmLoader.exe")])
 
 
 class ReleaseFolder(unittest.TestCase):
@@ -164,11 +188,25 @@ class ExitStatusAndJson(ReleaseFolder):
         self.assertEqual(run(["-C", deep]).returncode, 0)
 
     def test_folder_that_cannot_be_listed(self):
-        missing = os.path.join(self.dir, "missing")
-        result = run(["-C", missing])
+        os.chmod(self.dir, 0o755)
+        locked = os.path.join(self.dir, "locked")
+        os.mkdir(locked, 0o000)
+        result = run(["-C", locked], preexec_fn=unprivileged)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout.decode().splitlines()[-2:],
-                         ["The folder %s cannot be listed." % missing, "FAIL !!! CHECKSUM FILE IS NOT FOUND"])
+                         ["The folder %s cannot be listed." % locked, "FAIL !!! CHECKSUM FILE IS NOT FOUND"])
+        self.assertEqual(result.stderr.decode(),
+                         "image-auditor: note: the folder cannot be listed: Permission denied\n")
+
+    def test_dir_that_is_not_a_folder_fails_without_a_table(self):
+        missing = os.path.join(self.dir, "missing")
+        for args, error in [([missing], "No such file or directory"), ([self.write("notes.txt")], "Not a directory"),
+                            (["--quiet", missing], "No such file or directory")]:
+            with self.subTest(args=args):
+                result = run(args)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr.decode(), "image-auditor: %s: %s\n" % (args[-1], error))
 
 
 class AbandonedRun(ReleaseFolder):
@@ -316,6 +354,129 @@ class ReleaseEngineer(ReleaseFolder):
         self.assertEqual(folders, [os.path.join(self.dir, p) for p in ["a", "a/deeper", "b"]])
 
 
+class SealingAndOutput(ReleaseFolder):
+    """Manifests hold nothing but their lines; seals do not race; a signal leaves no temporary file."""
+
+    def folders(self, count):
+        paths = []
+        for i in range(count):
+            folder = os.path.join(self.dir, "rel%d" % i)
+            os.mkdir(folder)
+            release_files(folder)
+            paths.append(folder)
+        return paths
+
+    def manifest_lines(self, folder):
+        with open(os.path.join(folder, "md5cs.txt"), "rb") as f:
+            return f.read().split(b"\r\n")[:-1]
+
+    def test_closed_standard_streams_never_end_up_in_a_manifest(self):
+        # Enough folders that reports and notes are written while other manifests are being written.
+        for redirect, status in [("2>&-", 0), (">&-", 74), (">&- 2>&-", 74)]:
+            for attempt in range(3):
+                with self.subTest(redirect=redirect, attempt=attempt):
+                    self.tearDown()
+                    self.setUp()
+                    folders = self.folders(60)
+                    result = subprocess.run(["sh", "-c", '"$0" --seal -j 8 "$@" ' + redirect, AUDITOR] + folders,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+                    self.assertEqual(result.returncode, status)
+                    for folder in folders:
+                        lines = self.manifest_lines(folder)
+                        self.assertEqual([line.split(b" : ")[0] for line in lines],
+                                         [b"Kernel", b"EBOOT", b"SBOOT", b"FirmLoader"], folder)
+
+    def test_two_seals_of_one_folder_give_one_manifest_and_one_refusal(self):
+        for attempt in range(30):
+            folder = os.path.join(self.dir, "rel%d" % attempt)
+            os.mkdir(folder)
+            release_files(folder)
+            seals = [subprocess.Popen([AUDITOR, "--seal", "--quiet", "--name", name, folder], stderr=subprocess.PIPE)
+                     for name in ["md5cs_a.txt", "md5cs_b.txt"]]
+            statuses = sorted(seal.wait(timeout=60) for seal in seals)
+            for seal in seals:
+                seal.stderr.close()
+            self.assertEqual(statuses, [0, 65], "attempt %d" % attempt)
+            self.assertEqual(len([n for n in os.listdir(folder) if n.startswith("md5cs")]), 1, "attempt %d" % attempt)
+
+    def test_sigint_or_sigterm_during_a_seal_leaves_no_temporary_file(self):
+        folder = self.folders(1)[0]
+        started = time.monotonic()
+        for _ in range(5):
+            run(["--seal", "--force", "--quiet", folder])
+        duration = (time.monotonic() - started) / 5
+        random.seed(17)
+        for attempt in range(100):
+            seal = subprocess.Popen([AUDITOR, "--seal", "--force", "--quiet", folder])
+            time.sleep(random.uniform(0, duration * 1.2))
+            seal.send_signal(signal.SIGINT if attempt % 2 else signal.SIGTERM)
+            seal.wait(timeout=60)
+            self.assertEqual([n for n in os.listdir(folder) if n.endswith(".tmp")], [], "attempt %d" % attempt)
+
+
+class Recursive(unittest.TestCase):
+    """-r finds every release folder at any depth and names every folder it cannot enter."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tz480-cli-")
+        os.chmod(self.dir, 0o755)
+
+    def tearDown(self):
+        subprocess.run(["chmod", "-R", "u+rwx", self.dir])
+        subprocess.run(["rm", "-rf", self.dir])  # Python's own removal recurses too deep for these trees
+
+    def release(self, folder, kernel=None):
+        os.makedirs(folder)
+        manifest = release_files(folder, kernel)
+        with open(os.path.join(folder, "md5cs.txt"), "wb") as f:
+            f.write(manifest.encode())
+
+    def test_a_folder_it_cannot_enter_is_named_and_fails_the_run(self):
+        self.release(os.path.join(self.dir, "a"))
+        self.release(os.path.join(self.dir, "locked", "inner"))
+        self.release(os.path.join(self.dir, "unsearchable"))
+        os.chmod(os.path.join(self.dir, "locked"), 0o000)
+        os.chmod(os.path.join(self.dir, "unsearchable"), 0o644)
+        result = run(["-r", "--quiet", self.dir], preexec_fn=unprivileged)
+        self.assertEqual(result.returncode, 1)
+        errors = result.stderr.decode().splitlines()
+        for name in ["locked", "unsearchable"]:
+            self.assertIn("image-auditor: %s: cannot search the folder: Permission denied" %
+                          os.path.join(self.dir, name), errors)
+        self.assertTrue(errors[-1].startswith("image-auditor: 1 verified, 2 failed: "), errors[-1])
+        # A folder that failed first gives its status.
+        self.release(os.path.join(self.dir, "0_tampered"), kernel=b"tampered")
+        self.assertEqual(run(["-r", "--quiet", self.dir], preexec_fn=unprivileged).returncode, 8)
+
+    def test_any_depth_and_path_length_with_few_descriptors(self):
+        # A tampered release 1100 levels down and another 2200 levels down, its path longer than 4096 bytes.
+        fd = os.open(self.dir, os.O_RDONLY)
+        try:
+            for level in range(1, 2201):
+                os.mkdir("d", dir_fd=fd)
+                inner = os.open("d", os.O_RDONLY, dir_fd=fd)
+                os.close(fd)
+                fd = inner
+                if level in (1100, 2200):
+                    os.fchdir(fd)
+                    manifest = release_files(".", kernel=b"tampered")
+                    with open("md5cs.txt", "wb") as f:
+                        f.write(manifest.encode())
+        finally:
+            os.close(fd)
+            os.chdir("/")
+
+        def few_descriptors():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64))
+
+        result = run(["-r", "--json", self.dir], preexec_fn=few_descriptors)
+        self.assertEqual(result.returncode, 8, result.stderr[-300:])
+        folders = [json.loads(line)["folder"] for line in result.stdout.splitlines()]
+        self.assertEqual([len(f) for f in folders], [len(self.dir) + 2 * 1100, len(self.dir) + 2 * 2200])
+        self.assertGreater(len(folders[1]), 4096)
+        self.assertEqual([json.loads(line)["result"] for line in result.stdout.splitlines()], [8, 8])
+
+
 class Progress(ReleaseFolder):
     def stderr_on_terminal(self, args):
         """Runs the auditor with stderr on a pseudo-terminal; returns what it wrote there."""
@@ -350,6 +511,15 @@ class Progress(ReleaseFolder):
         status, seen = self.stderr_on_terminal(["-C", self.dir, "--no-progress"])
         self.assertEqual((status, seen), (8, b""))
         self.assertEqual(run(["-C", self.dir]).stderr, b"")
+
+    def test_progress_over_several_folders_counts_the_folders_checked(self):
+        for name in ["a", "b"]:
+            os.mkdir(os.path.join(self.dir, name))
+            self.separate_release(folder=os.path.join(self.dir, name), kernel=b"tampered" if name == "b" else None)
+        status, seen = self.stderr_on_terminal(["-j", "2", os.path.join(self.dir, "a"), os.path.join(self.dir, "b")])
+        self.assertEqual(status, 8)
+        self.assertIn(b"2 of 2 folders checked", seen)
+        self.assertNotIn(b"verified\r", seen)
 
     def test_control_bytes_of_a_name_never_reach_the_terminal(self):
         self.separate_release()

@@ -48,6 +48,17 @@ function(expect status text)
   message(STATUS "image-auditor ${ARGN}: ${rc}")
 endfunction()
 
+# The same with the text expected on standard error.
+function(expect_err status text)
+  execute_process(COMMAND ${EMULATOR} ${EXE} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(FIND "${err}" "${text}" at)
+  if(NOT rc EQUAL status OR at EQUAL -1)
+    message(FATAL_ERROR "image-auditor ${ARGN}: exit status ${rc} (expected ${status}), standard error:\n${err}\n"
+                        "expected in it: ${text}")
+  endif()
+  message(STATUS "image-auditor ${ARGN}: ${rc}")
+endfunction()
+
 make_release(${WORK}/good "content of NK.out")
 make_release(${WORK}/tampered "another kernel")
 # A folder whose path is longer than 260 characters.
@@ -79,7 +90,20 @@ if(crlf EQUAL -1)
   message(FATAL_ERROR "the sealed manifest has no CR LF line ends")
 endif()
 expect(65 "" --seal ${unsealed})
-# Every folder of the tree with a manifest, in sorted order: the deep one, good, tampered, unsealed.
-expect(8 "Folder: ${good}" -r -j 4 ${work})
+# The folder named twice is sealed once.
+file(REMOVE ${WORK}/unsealed/md5cs.txt)
+expect_err(0 "names this folder again: it is sealed once" --seal ${unsealed} ${unsealed}\\.)
+# A folder a run could never pass is not sealed.
+file(MAKE_DIRECTORY ${WORK}/images)
+file(WRITE ${WORK}/images/NK.out "kernel")
+windows_path(${WORK}/images images)
+expect_err(65 "needs an EBOOT image (eb*out or EB*OUT), an SBOOT image" --seal ${images})
+file(REMOVE_RECURSE ${WORK}/images)
+# Every release folder of the tree, in sorted order: the deep one, good, tampered, unsealed; then the summary.
+expect(8 "Folder: ${good}" -rj4 ${work})
+expect_err(8 "image-auditor: 3 verified, 1 failed: ${tampered} (FAIL !!! KERNEL's CHECKSUM IS DIFFERENCE)" -rj4 ${work})
+# A manifest named instead of its folder; a DIR that is not there.
+expect(0 "SUCCES!!!" ${good}\\md5cs.txt)
+expect_err(1 "image-auditor: ${work}\\missing: " --quiet ${work}\\missing)
 expect(64 "" --bogus)
 expect(0 "Usage: image-auditor" --help)

@@ -10,6 +10,7 @@
 #include "verify/checksum_manifest.h"
 #include "verify/control_ids.h"
 #include "verify/entry_classification.h"
+#include "verify/near_names.h"
 #include "verify/verification_run.h"
 #include "verify_ui/startup_scan.h"
 
@@ -64,6 +65,16 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   // The run's rules in both modes and in a mode no scan sets.
   for (const std::string& name : names) {
     for (const int mode : {0, 1, 2}) CheckClass(name, mode, ClassifyEntry(name, mode));
+  }
+
+  // A name the run recognises is never noted as not compared; one noted always says why.
+  for (const std::string& name : names) {
+    for (const int mode : {0, 1}) {
+      const NearName likeness = ClassifyNearName(name, mode);
+      if (ClassifyEntry(name, mode).kind != EntryClass::Skip) FUZZ_CHECK(likeness.kind == NearName::None);
+      FUZZ_CHECK(likeness.why.empty() == (likeness.kind == NearName::None));
+      if (likeness.kind == NearName::OtherMode) FUZZ_CHECK(ClassifyEntry(name, 1 - mode).kind == EntryClass::Image);
+    }
   }
   return 0;
 }
