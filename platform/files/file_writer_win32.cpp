@@ -106,15 +106,19 @@ WriteFailure OutputFile::Open(const std::string& dir, const std::string& name, b
   if (const WriteFailure failure = CheckTarget(impl_->target, replace, error); failure != WriteFailure::none) {
     return failure;
   }
-  const HANDLE file =
-      ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Armed before the file exists, and open with delete sharing: the console
+  // handler, on a thread of its own, can remove it at any moment of the write.
+  ArmPending(temporary);
+  const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    error = win32::SystemErrorText(::GetLastError());
+    const DWORD code = ::GetLastError();
+    DisarmPending(temporary);
+    error = win32::SystemErrorText(code);
     return WriteFailure::system;
   }
   impl_->file = file;
   impl_->temporary = temporary;
-  ArmPending(temporary);
   return WriteFailure::none;
 }
 
