@@ -8,7 +8,7 @@ namespace {
 
 std::string CodeText(const ExitStatus& status) {
   std::string text = std::to_string(status.first);
-  if (status.last != status.first) text += "-" + std::to_string(status.last);
+  if (status.last != status.first) text.append(1, '-').append(std::to_string(status.last));
   return text;
 }
 

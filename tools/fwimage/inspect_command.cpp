@@ -14,6 +14,7 @@
 #include "fwimage/firmloader_state.h"
 #include "fwimage/format.h"
 #include "fwimage/image_info_block.h"
+#include "fwimage/image_scan.h"
 #include "fwimage/image_validation.h"
 #include "fwimage/package_validation.h"
 #include "platform/device/debug_output.h"
@@ -21,7 +22,6 @@
 #include "platform/device/device_name_match.h"
 #include "platform/device/device_shared_args.h"
 #include "tools/fwimage/cli_arguments.h"
-#include "updater/image_scan.h"
 
 namespace fwtool {
 namespace {
