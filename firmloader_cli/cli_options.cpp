@@ -60,7 +60,8 @@ std::vector<std::string_view> LongOptionsBeginning(std::string_view prefix) {
 // What getopt_long refused in arg (the element it stopped at), worded as the GNU tools word it.
 std::string RefusalOf(std::string_view arg, int result, int optopt) {
   if (!arg.starts_with("--")) {
-    const std::string flag = "-" + std::string(1, static_cast<char>(optopt));
+    std::string flag(1, '-');
+    flag.push_back(static_cast<char>(optopt));
     return result == ':' ? "option '" + flag + "' requires an argument" : "unknown option '" + flag + "'";
   }
   const std::string_view name = arg.substr(2, arg.find('=') == std::string_view::npos ? arg.npos : arg.find('=') - 2);

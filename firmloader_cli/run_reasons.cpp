@@ -18,10 +18,13 @@ std::string Shown(std::string_view value) {
   return plain ? std::string(value) : common::Quoted(value);
 }
 
-// "a, b, c" or "a or b".
-std::string List(const std::vector<std::string>& values, std::string_view separator = ", ") {
+// "a, b, c".
+std::string List(const std::vector<std::string>& values) {
   std::string text;
-  for (const std::string& value : values) text += (text.empty() ? "" : std::string(separator)) + Shown(value);
+  for (const std::string& value : values) {
+    if (!text.empty()) text.append(", ");
+    text.append(Shown(value));
+  }
   return text;
 }
 

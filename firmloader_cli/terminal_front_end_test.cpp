@@ -84,14 +84,14 @@ struct DialogRun {
   bool inputLeft = false;                   // some input was not read
 };
 
-DialogRun RunDialog(const updater_testing::TestDevice& device, const std::string& input) {
+DialogRun RunDialog(const updater_testing::TestDevice& device, const std::string& input, TerminalDrawing drawing = {}) {
   platform::PosixDeviceFileSystem files(device.CardFolder(), device.RootFolder());
   platform::RecordingDebugOutput debug;
   platform::FixedSharedArgs sharedArgs;
   FirmLoaderState state;
   FirmLoaderContext ctx{state, files, debug, sharedArgs, nullptr};
   ConfirmDialog dialog(ctx, u"FirmLoader(v.1.8.0)");
-  FrontEndRig rig(input);
+  FrontEndRig rig(input, drawing);
   const int result = rig.frontEnd.RunConfirmDialog(dialog);
   EXPECT_TRUE(rig.frontEnd.Dialog());
   EXPECT_EQ(rig.frontEnd.Dialog()->result, result);
@@ -219,21 +219,12 @@ TEST(TerminalDialog, BlankLinesAreNoAction) {
 TEST(TerminalDialog, OnATerminalTheActionsAreNamedBeforeTheFirstIsRead) {
   updater_testing::TestDevice device;
   device.AddPackageToCard("TZ480.PFU");
-  platform::PosixDeviceFileSystem files(device.CardFolder(), device.RootFolder());
-  platform::RecordingDebugOutput debug;
-  platform::FixedSharedArgs sharedArgs;
-  FirmLoaderState state;
-  FirmLoaderContext ctx{state, files, debug, sharedArgs, nullptr};
-  ConfirmDialog dialog(ctx, u"FirmLoader(v.1.8.0)");
-  FrontEndRig rig("ok\nyes\n", {.promptActions = true});
-  EXPECT_EQ(rig.frontEnd.RunConfirmDialog(dialog), 1);
-  EXPECT_THAT(rig.drawn, HasSubstr("Type one action per line and press Enter: ok, close (the end of input closes "
-                                   "the dialog):\n> ok\n"));
-  EXPECT_THAT(rig.drawn, HasSubstr("Type yes or no and press Enter (the end of input answers no):\n> yes\n"));
-  FrontEndRig quiet("ok\nyes\n");
-  ConfirmDialog again(ctx, u"FirmLoader(v.1.8.0)");
-  quiet.frontEnd.RunConfirmDialog(again);
-  EXPECT_THAT(quiet.drawn, Not(HasSubstr("Type ")));
+  const DialogRun prompted = RunDialog(device, "ok\nyes\n", {.promptActions = true});
+  EXPECT_EQ(prompted.record.result, 1);
+  EXPECT_THAT(prompted.drawn, HasSubstr("Type one action per line and press Enter: ok, close (the end of input "
+                                        "closes the dialog):\n> ok\n"));
+  EXPECT_THAT(prompted.drawn, HasSubstr("Type yes or no and press Enter (the end of input answers no):\n> yes\n"));
+  EXPECT_THAT(RunDialog(device, "ok\nyes\n").drawn, Not(HasSubstr("Type ")));
 }
 
 }  // namespace

@@ -205,13 +205,18 @@ bool SimulatedDeviceServices::RegionFileIntact(std::size_t size, bool forWriting
   return true;
 }
 
-bool SimulatedDeviceServices::ReadRegionFile(std::size_t offset, std::span<std::uint8_t> out, std::string& why) {
+namespace {
+
+// Repeats a positioned read or write (transfer(done) moves the bytes from done on) until count
+// bytes are done; false, with why, when it fails or moves nothing (then shortText says why).
+template <typename Transfer>
+bool TransferAll(const Transfer& transfer, std::size_t count, const char* shortText, std::string& why) {
   std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::pread(impl_->regionFd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+  while (done < count) {
+    const ssize_t n = transfer(done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      why = n < 0 ? ErrnoText(errno) : "it ended early";
+      why = n < 0 ? ErrnoText(errno) : shortText;
       return false;
     }
     done += static_cast<std::size_t>(n);
@@ -219,20 +224,25 @@ bool SimulatedDeviceServices::ReadRegionFile(std::size_t offset, std::span<std::
   return true;
 }
 
+}  // namespace
+
+bool SimulatedDeviceServices::ReadRegionFile(std::size_t offset, std::span<std::uint8_t> out, std::string& why) {
+  const int fd = impl_->regionFd;
+  return TransferAll(
+      [&](std::size_t done) {
+        return ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+      },
+      out.size(), "it ended early", why);
+}
+
 bool SimulatedDeviceServices::WriteRegionFile(std::size_t offset, std::span<const std::uint8_t> bytes,
                                               std::string& why) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        ::pwrite(impl_->regionFd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      why = n < 0 ? ErrnoText(errno) : "written only in part";
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  const int fd = impl_->regionFd;
+  return TransferAll(
+      [&](std::size_t done) {
+        return ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+      },
+      bytes.size(), "written only in part", why);
 }
 
 }  // namespace platform

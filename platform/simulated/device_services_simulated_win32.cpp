@@ -223,43 +223,45 @@ bool SimulatedDeviceServices::RegionFileIntact(std::size_t size, bool forWriting
 
 namespace {
 
-// An OVERLAPPED that positions a synchronous read or write at offset.
-OVERLAPPED At(std::size_t offset) {
+// One positioned read or write (transfer(at, done) on a synchronous handle) that must move
+// count bytes; false, with why, when it fails or moves fewer (then shortText says why).
+template <typename Transfer>
+bool TransferAll(const Transfer& transfer, std::size_t offset, std::size_t count, const char* shortText,
+                 std::string& why) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-  return at;
+  DWORD done = 0;
+  if (!transfer(at, done)) {
+    why = ErrorText(SystemError());
+    return false;
+  }
+  if (done != count) {
+    why = shortText;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool SimulatedDeviceServices::ReadRegionFile(std::size_t offset, std::span<std::uint8_t> out, std::string& why) {
-  OVERLAPPED at = At(offset);
-  DWORD done = 0;
-  if (!::ReadFile(impl_->region, out.data(), static_cast<DWORD>(out.size()), &done, &at)) {
-    why = ErrorText(SystemError());
-    return false;
-  }
-  if (done != out.size()) {
-    why = "it ended early";
-    return false;
-  }
-  return true;
+  const HANDLE file = impl_->region;
+  return TransferAll(
+      [&](OVERLAPPED& at, DWORD& done) {
+        return ::ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &done, &at) != 0;
+      },
+      offset, out.size(), "it ended early", why);
 }
 
 bool SimulatedDeviceServices::WriteRegionFile(std::size_t offset, std::span<const std::uint8_t> bytes,
                                               std::string& why) {
-  OVERLAPPED at = At(offset);
-  DWORD done = 0;
-  if (!::WriteFile(impl_->region, bytes.data(), static_cast<DWORD>(bytes.size()), &done, &at)) {
-    why = ErrorText(SystemError());
-    return false;
-  }
-  if (done != bytes.size()) {
-    why = "written only in part";
-    return false;
-  }
-  return true;
+  const HANDLE file = impl_->region;
+  return TransferAll(
+      [&](OVERLAPPED& at, DWORD& done) {
+        return ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, &at) != 0;
+      },
+      offset, bytes.size(), "written only in part", why);
 }
 
 }  // namespace platform

@@ -267,45 +267,37 @@ TEST_F(InteractiveRun, ARegionLostWhileTheDialogIsOpenGetsNoReboot) {
   }
 }
 
-// One run at a time: a second run waits while the first holds the device, then makes its own
+// One run at a time: while the first run holds the device, a second one waits; when the wait
+// ends first, it says so and changes nothing, and when the first ends first, it makes its own
 // request, which stays in the region.
-TEST_F(InteractiveRun, ASecondRunWaitsForTheFirstAndItsRequestStays) {
-  Build(DevicePlan{.cardPackages = {"TZ480.PFU"}});
-  auto first = Start("");
-  const HWND dialog = WaitForConfirmDialog(first->ProcessId());
-  ASSERT_NE(dialog, nullptr) << "dialog 101 did not appear";
-  auto second = Start(" -q TZ480.PFU");
-  DWORD exitCode = 0;
-  EXPECT_FALSE(second->WaitForExit(1500, exitCode)) << "the second run did not wait for the first";
-  EXPECT_EQ(PowerLog(), "");
-
-  PostMessageW(dialog, WM_CLOSE, 0, 0);
-  ExpectEndsWithZero(*first);
-  ExpectEndsWithZero(*second);
-  EXPECT_EQ(Region(), ExpectedRegion("TZ480.PFU", updater_testing::kInitialUpdateFlags | 0x4000u));
-  EXPECT_EQ(PowerLog(), std::string(updater_testing::kRebootPowerLog));
-}
-
-// When the first run holds the device for longer than the wait, the second says so and changes nothing.
-TEST_F(InteractiveRun, ASecondRunGivesUpWhenTheDeviceStaysBusy) {
+TEST_F(InteractiveRun, SecondRunsWaitForTheFirst) {
   Build(DevicePlan{.cardPackages = {"TZ480.PFU"}});
   auto first = Start("");
   const HWND dialog = WaitForConfirmDialog(first->ProcessId());
   ASSERT_NE(dialog, nullptr) << "dialog 101 did not appear";
   const std::vector<std::uint8_t> region = Region();
-  auto second = Start(" -q TZ480.PFU");
-  const HWND box = WaitForMessageBox(second->ProcessId(), 60000);
+
+  auto gaveUp = Start(" -q TZ480.PFU");
+  const HWND box = WaitForMessageBox(gaveUp->ProcessId(), 60000);
   ASSERT_NE(box, nullptr) << "the second run said nothing";
   const MessageBoxContents busy = ReadMessageBox(box);
   EXPECT_EQ(busy.caption, kTitle);
   EXPECT_EQ(busy.text, "The device is busy with another FirmLoader run.\nNothing was changed.");
   ASSERT_TRUE(ClickButton(box, IDOK));
-  ExpectEndsWithZero(*second);
-  EXPECT_TRUE(second->DebugStrings().empty()) << "the second run began its work";
+  ExpectEndsWithZero(*gaveUp);
+  EXPECT_TRUE(gaveUp->DebugStrings().empty()) << "the run that gave up began its work";
   EXPECT_EQ(Region(), region);
+  EXPECT_EQ(PowerLog(), "");
+
+  auto waiting = Start(" -q TZ480.PFU");
+  DWORD exitCode = 0;
+  EXPECT_FALSE(waiting->WaitForExit(1500, exitCode)) << "the second run did not wait for the first";
   EXPECT_EQ(PowerLog(), "");
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   ExpectEndsWithZero(*first);
+  ExpectEndsWithZero(*waiting);
+  EXPECT_EQ(Region(), ExpectedRegion("TZ480.PFU", updater_testing::kInitialUpdateFlags | 0x4000u));
+  EXPECT_EQ(PowerLog(), std::string(updater_testing::kRebootPowerLog));
 }
 
 using QuietRun = FirmLoaderRunTest;
