@@ -40,9 +40,9 @@ Outcome RunOn(const TestDevice& device, std::u16string_view commandLine, const s
   platform::PosixDeviceFileSystem files(device.CardFolder(), device.RootFolder());
   platform::RecordingDebugOutput debug;
   std::istringstream in(actions);
-  std::ostringstream out;
-  TerminalFrontEnd frontEnd(in, out, /*draw=*/false);
-  CandidateRecorder recorder;
+  std::string out;
+  TerminalFrontEnd frontEnd(in, [&](std::string_view text) { out += text; }, {.draw = false});
+  ScanRecorder recorder;
   FirmLoaderProgram program({services, files, debug, frontEnd, &recorder});
 
   Outcome o;
@@ -54,7 +54,7 @@ Outcome RunOn(const TestDevice& device, std::u16string_view commandLine, const s
   for (const auto& line : debug.lines) o.debug.push_back(platform::ToUtf8(line));
   o.errorText = std::u16string(WideView(program.State().ErrorText));
   o.title = std::u16string(program.TitleText());
-  EXPECT_TRUE(out.str().empty());
+  EXPECT_TRUE(out.empty());
   return o;
 }
 

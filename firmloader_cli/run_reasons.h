@@ -1,42 +1,27 @@
-// The reasons a run report gives: why a candidate was refused, and why a run
-// ended without an update request, in words a release engineer can act on.
+// The reasons a run report gives, put into words from the causes the
+// validations and the scan recorded: why a candidate was refused, why a run
+// ended without an update request, and the one line that sums a run up.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "firmloader_cli/run_report.h"
-#include "fwimage/firmloader_state.h"
+#include "fwimage/refusal.h"
 
 namespace firmloader {
 
-// Why the scan refused candidate, from its result bits, the blocks its validation left in
-// state and the debug lines the validation wrote; "" for an accepted candidate.
-std::string CandidateReason(const ScanCandidate& candidate, const FirmLoaderState& state,
-                            const std::vector<std::u16string>& validationLines);
+// One refusal in words ("hardware revision 12 is not one of 10, 11").
+std::string RefusalText(const Refusal& refusal);
 
-// Why the run of report ended without an update request; "" when it requested one. log is
-// the whole run's debug output; regionNote what the device said about its region, if anything;
-// packageName the pfuFileName the run left.
-std::string RunReason(const RunReport& report, const FirmLoaderState& state, const std::vector<std::u16string>& log,
-                      const std::string& regionNote, const std::string& packageName);
+// Why the scan refused candidate; "" for a counted candidate.
+std::string CandidateReason(const ScanCandidate& candidate);
 
-// Keeps every candidate the scan validated with the reason of each refusal. Reads the
-// program's state and the run's debug lines at the moment the scan reports a candidate.
-class ReasonedCandidateRecorder : public ScanObserver {
- public:
-  explicit ReasonedCandidateRecorder(const std::vector<std::u16string>& log) : log_(log) {}
-  // The state of the program whose scan reports here (set before the run).
-  void Watch(const FirmLoaderState& state) { state_ = &state; }
-  void OnCandidate(const ScanCandidate& candidate) override;
+// Why the run of report ended without an update request; "" when it requested one.
+std::string RunReason(const RunReport& report);
 
-  std::vector<ScanCandidate> candidates;
-  std::vector<std::string> reasons;  // beside candidates
-
- private:
-  const std::vector<std::u16string>& log_;
-  const FirmLoaderState* state_ = nullptr;
-  std::size_t linesSeen_ = 0;
-};
+// What a run found, decided and leaves to happen next, in one line without line end:
+// "update requested: TZ480.PFU (quiet); the device restarts to install it", or "no update: " and
+// the run's reason.
+std::string SummaryLine(const RunReport& report);
 
 }  // namespace firmloader

@@ -3,6 +3,7 @@
 
 #include "common/json_writer.h"
 #include "common/text_format.h"
+#include "firmloader_cli/run_reasons.h"
 #include "fwimage/image_validation.h"
 #include "platform/device/debug_output.h"
 
@@ -20,32 +21,9 @@ const char* AnswerName(int answer) {
   }
 }
 
-std::string NullOr(const std::string& text) {
-  return text.empty() ? "null" : common::JsonString(text, common::JsonHighBytes::kUtf8);
-}
+std::string NullOr(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
 
 }  // namespace
-
-std::vector<RegionChange> RegionChanges(const std::vector<std::uint8_t>& before,
-                                        const std::vector<std::uint8_t>& after) {
-  std::vector<RegionChange> changes;
-  if (before.size() != after.size()) return changes;
-  for (std::size_t i = 0; i < before.size();) {
-    if (before[i] == after[i]) {
-      ++i;
-      continue;
-    }
-    RegionChange change;
-    change.offset = i;
-    while (i < before.size() && before[i] != after[i]) {
-      change.before.push_back(before[i]);
-      change.after.push_back(after[i]);
-      ++i;
-    }
-    changes.push_back(std::move(change));
-  }
-  return changes;
-}
 
 std::string KindName(ImageKind kind) {
   switch (kind) {
@@ -83,9 +61,11 @@ std::string ScanOutcomeName(ScanOutcome outcome) {
   return "?";
 }
 
-std::string JsonString(std::u16string_view text) {
-  return common::JsonString(platform::ToUtf8(text), common::JsonHighBytes::kUtf8);
+std::string JsonString(std::string_view utf8OrBytes) {
+  return common::JsonString(utf8OrBytes, common::JsonHighBytes::kUtf8OrEscaped);
 }
+
+std::string JsonString(std::u16string_view text) { return JsonString(platform::ToUtf8(text)); }
 
 std::string RunReportJson(const RunReport& r) {
   std::string json = "{\"mode\":";
@@ -125,7 +105,7 @@ std::string RunReportJson(const RunReport& r) {
             "\",\"resultBits\":[";
     const std::vector<std::string> bits = ResultBitNames(c.result);
     for (std::size_t b = 0; b < bits.size(); ++b) json += (b != 0 ? ",\"" : "\"") + bits[b] + "\"";
-    json += "],\"reason\":" + NullOr(i < r.candidateReasons.size() ? r.candidateReasons[i] : "") + "}";
+    json += "],\"reason\":" + NullOr(CandidateReason(c)) + "}";
   }
   json += "]";
 
@@ -133,12 +113,12 @@ std::string RunReportJson(const RunReport& r) {
   json += common::JsonBool(r.rebootRequested);
   json += ",\"rebootRecorded\":";
   json += common::JsonBool(r.rebootRecorded);
-  json += ",\"reason\":" + NullOr(r.reason);
+  json += ",\"reason\":" + NullOr(RunReason(r));
   json += ",\"dryRun\":";
   json += common::JsonBool(r.dryRun);
   json += ",\"regionChanges\":[";
   for (std::size_t i = 0; i < r.regionChanges.size(); ++i) {
-    const RegionChange& change = r.regionChanges[i];
+    const platform::RegionChange& change = r.regionChanges[i];
     if (i != 0) json += ",";
     json += "{\"offset\":" + std::to_string(change.offset) + ",\"old\":\"" + common::HexBytes(change.before) +
             "\",\"new\":\"" + common::HexBytes(change.after) + "\"}";
@@ -146,9 +126,11 @@ std::string RunReportJson(const RunReport& r) {
   json += "],\"powerRequests\":[";
   for (std::size_t i = 0; i < r.powerRequests.size(); ++i) {
     if (i != 0) json += ",";
-    json += common::JsonString(r.powerRequests[i], common::JsonHighBytes::kUtf8);
+    json += JsonString(r.powerRequests[i]);
   }
   json += "],\"log\":" + JsonString(r.log);
+  json += ",\"regionLost\":";
+  json += common::JsonBool(r.regionLost);
   return json + "}";
 }
 

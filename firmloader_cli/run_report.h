@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fwimage/firmloader_state.h"
+#include "platform/simulated/device_services_simulated.h"
 #include "updater/confirm_dialog.h"
 #include "updater/firmloader_program.h"
 
@@ -29,23 +30,14 @@ struct DialogRecord {
   int result = 0;
 };
 
-// Keeps every candidate the scan validated, in order.
-class CandidateRecorder : public ScanObserver {
+// Keeps every candidate the scan validated and every refusal of the scan, in order.
+class ScanRecorder : public ScanObserver {
  public:
   void OnCandidate(const ScanCandidate& candidate) override { candidates.push_back(candidate); }
+  void OnScanRefusal(const Refusal& refusal) override { scanRefusals.push_back(refusal); }
   std::vector<ScanCandidate> candidates;
+  Refusals scanRefusals;
 };
-
-// A run of region bytes that changed (or, in a dry run, would have changed).
-struct RegionChange {
-  std::size_t offset = 0;
-  std::vector<std::uint8_t> before;
-  std::vector<std::uint8_t> after;
-};
-
-// The runs of bytes in which after differs from before (equal lengths; none otherwise).
-std::vector<RegionChange> RegionChanges(const std::vector<std::uint8_t>& before,
-                                        const std::vector<std::uint8_t>& after);
 
 struct RunReport {
   RunMode mode = RunMode::stopped;
@@ -54,25 +46,29 @@ struct RunReport {
   std::u16string title;
   std::vector<MessageBoxRecord> messageBoxes;
   std::optional<DialogRecord> dialog;
-  std::vector<ScanCandidate> candidates;
-  std::vector<std::string> candidateReasons;  // beside candidates: why each was refused ("" when accepted)
+  std::vector<ScanCandidate> candidates;  // with the causes of their refusals
+  Refusals scanRefusals;                  // why the scan refused what it found
+  std::string packageName;                // the pfuFileName the command line gave
   bool rebootRequested = false;
   bool rebootRecorded = false;  // every power request reached power.log
-  std::string reason;           // why the run ended without an update request ("" when it requested one)
+  bool regionUnusable = false;  // the region could not be mapped, or was lost during the run
+  bool regionLost = false;      // it was mapped and then lost: no change of it counts as made
+  std::string regionNote;       // what the device said about its region, if anything
   bool dryRun = false;
-  std::vector<RegionChange> regionChanges;
-  std::vector<std::string> powerRequests;  // as power.log has (or would have) them
-  std::u16string log;                      // the debug lines, in order
+  std::vector<platform::RegionChange> regionChanges;  // none when the region was lost
+  std::vector<std::string> powerRequests;             // as power.log has (or would have) them
+  std::u16string log;                                 // the debug lines, in order
 };
 
-// The report as one JSON object on one line (UTF-8, no trailing newline):
+// The report as one JSON object on one line (UTF-8, no trailing newline); every text goes
+// through one JSON writer that copies valid UTF-8 and writes any other byte as \u00XX:
 // {"mode":"quiet"|"interactive"|null, "scanOutcome":N|null, "scanOutcomeName":"ERR_…"|null,
 //  "errorText", "title",
 //  "messageBoxes":[{"caption","text","buttons":"OK"|"YESNO","answer":"ok"|"yes"|"no"}],
 //  "dialog":null|{"status","newInfo","currentInfo","captionOk","result"},
 //  "candidates":[{"path","kind","result","counted","kindName","resultBits":["CHK_…"],"reason":T|null}],
 //  "rebootRequested", "rebootRecorded", "reason":T|null, "dryRun",
-//  "regionChanges":[{"offset","old":HEX,"new":HEX}], "powerRequests":[T], "log":T}.
+//  "regionChanges":[{"offset","old":HEX,"new":HEX}], "powerRequests":[T], "log":T, "regionLost"}.
 std::string RunReportJson(const RunReport& report);
 
 // The name of an image kind as the report gives it: "SBOOT", "EBOOT", "NK", "PACKAGE" (the
@@ -82,7 +78,8 @@ std::string KindName(ImageKind kind);
 // The name of a scan outcome: "ERR_NONE", "ERR_FILE_NOTFOUND", ...
 std::string ScanOutcomeName(ScanOutcome outcome);
 
-// A text as a JSON string literal, quotes included.
+// A text of the report as a JSON string literal, quotes included.
+std::string JsonString(std::string_view utf8OrBytes);
 std::string JsonString(std::u16string_view text);
 
 }  // namespace firmloader

@@ -14,10 +14,18 @@ TEST(RunReportJson, QuietRunWithoutDialog) {
   r.scanOutcome = ERR_FILE_NOTFOUND;
   r.title = u"FirmLoader(v.1.8.0)";
   r.messageBoxes.push_back({u"FirmLoader(v.1.8.0)", u"Could Not Find Image File!", MessageBoxButtons::ok, kIdOk});
-  r.candidates.push_back({u"\\Storage Card\\TZ480.PFU", ImageKind::package, 0x20, false});
-  r.candidates.push_back({u"\\Storage Card\\NK1.OUT", ImageKind::flashImage, 0x0C, false});
-  r.candidateReasons = {"panel", "revision"};
-  r.reason = "why";
+  r.candidates.push_back(
+      {u"\\Storage Card\\TZ480.PFU",
+       ImageKind::package,
+       0x20,
+       false,
+       {{RefusalCause::newDisplayPanel, 0x20, "NK", "OS version", "11.05.C1", {"11.05 C2 or later"}}}});
+  r.candidates.push_back({u"\\Storage Card\\NK1.OUT",
+                          ImageKind::flashImage,
+                          0x0C,
+                          false,
+                          {{RefusalCause::hwRevision, 0x0C, "", "hwRevision", "12", {"10", "11"}}}});
+  r.scanRefusals.push_back({RefusalCause::packageNotFound, 0, "", "package name", "TZ9.PFU", {}});
   r.dryRun = true;
   r.regionChanges.push_back({1764, {0x01, 0x00}, {0x01, 0x40}});
   r.powerRequests = {"KernelIoControl IOCTL_HAL_PRE_REBOOT 1"};
@@ -28,12 +36,16 @@ TEST(RunReportJson, QuietRunWithoutDialog) {
       R"j("title":"FirmLoader(v.1.8.0)",)j"
       R"j("messageBoxes":[{"caption":"FirmLoader(v.1.8.0)","text":"Could Not Find Image File!","buttons":"OK","answer":"ok"}],)j"
       R"j("dialog":null,"candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":32,"counted":false,)j"
-      R"j("kindName":"PACKAGE","resultBits":["CHK_NEWLCD"],"reason":"panel"},)j"
+      R"j("kindName":"PACKAGE","resultBits":["CHK_NEWLCD"],"reason":"the device has the new display panel, )j"
+      R"j(which needs OS 11.05 C2 or later, and the NK part holds OS 11.05.C1"},)j"
       R"j({"path":"\\Storage Card\\NK1.OUT","kind":6,"result":12,"counted":false,)j"
-      R"j("kindName":"NK","resultBits":["CHK_FOREIGN","CHK_MISMATCH"],"reason":"revision"}],)j"
-      R"j("rebootRequested":false,"rebootRecorded":false,"reason":"why","dryRun":true,)j"
+      R"j("kindName":"NK","resultBits":["CHK_FOREIGN","CHK_MISMATCH"],)j"
+      R"j("reason":"hardware revision 12 is not one of 10, 11"}],)j"
+      R"j("rebootRequested":false,"rebootRecorded":false,)j"
+      R"j("reason":"no file named TZ9.PFU on the storage card or in the root","dryRun":true,)j"
       R"j("regionChanges":[{"offset":1764,"old":"0100","new":"0140"}],)j"
-      R"j("powerRequests":["KernelIoControl IOCTL_HAL_PRE_REBOOT 1"],"log":"[FirmLoader] a\r\n"})j");
+      R"j("powerRequests":["KernelIoControl IOCTL_HAL_PRE_REBOOT 1"],"log":"[FirmLoader] a\r\n",)j"
+      R"j("regionLost":false})j");
 }
 
 TEST(RunReportJson, InteractiveRunWithDialogAndAnswers) {
@@ -50,25 +62,12 @@ TEST(RunReportJson, InteractiveRunWithDialogAndAnswers) {
             R"j({"caption":"T","text":"Q?","buttons":"YESNO","answer":"yes"}],)j"
             R"j("dialog":{"status":"S","newInfo":"N\r\n","currentInfo":"C\r\n","captionOk":true,"result":1},)j"
             R"j("candidates":[],"rebootRequested":true,"rebootRecorded":false,"reason":null,"dryRun":false,)j"
-            R"j("regionChanges":[],"powerRequests":[],"log":""})j");
+            R"j("regionChanges":[],"powerRequests":[],"log":"","regionLost":false})j");
 }
 
 TEST(RunReportJson, StoppedRunHasNoModeAndNoOutcome) {
   const std::string json = RunReportJson(RunReport{});
   EXPECT_EQ(json.rfind(R"({"mode":null,"scanOutcome":null,)", 0), 0u) << json;
-}
-
-TEST(RegionChanges, RunsOfChangedBytes) {
-  const std::vector<std::uint8_t> before = {1, 2, 3, 4, 5, 6};
-  const std::vector<std::uint8_t> after = {1, 9, 9, 4, 5, 7};
-  const std::vector<RegionChange> changes = RegionChanges(before, after);
-  ASSERT_EQ(changes.size(), 2u);
-  EXPECT_EQ(changes[0].offset, 1u);
-  EXPECT_EQ(changes[0].before, (std::vector<std::uint8_t>{2, 3}));
-  EXPECT_EQ(changes[0].after, (std::vector<std::uint8_t>{9, 9}));
-  EXPECT_EQ(changes[1].offset, 5u);
-  EXPECT_TRUE(RegionChanges(before, before).empty());
-  EXPECT_TRUE(RegionChanges({}, after).empty());  // no region read
 }
 
 TEST(ResultNames, EveryBitAndTheOutcomes) {
@@ -78,13 +77,15 @@ TEST(ResultNames, EveryBitAndTheOutcomes) {
   EXPECT_EQ(KindName(ImageKind::eboot), "EBOOT");
 }
 
-TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
+TEST(JsonString, EscapesQuotesBackslashesAndControlCharactersAndBytesThatAreNotUtf8) {
   EXPECT_EQ(JsonString(u"a\"b\\c"), R"("a\"b\\c")");
   EXPECT_EQ(JsonString(u"\r\n\t"), R"("\r\n\t")");
   EXPECT_EQ(JsonString(std::u16string(u"\x01\x1f", 2)), R"("\u0001\u001f")");
   // Sign-extended 8-bit characters and unpaired surrogates come out as valid UTF-8.
   EXPECT_EQ(JsonString(u"\xFFE9"), "\"\xEF\xBF\xA9\"");
   EXPECT_EQ(JsonString(std::u16string(1, char16_t{0xD800})), "\"\xEF\xBF\xBD\"");
+  // Bytes from a file that are not UTF-8 are written as \u00XX; valid UTF-8 is copied.
+  EXPECT_EQ(JsonString(std::string_view("C\x80 \xC3\xA9")), "\"C\\u0080 \xC3\xA9\"");
 }
 
 }  // namespace

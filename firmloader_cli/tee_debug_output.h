@@ -1,25 +1,33 @@
-// A debug output that passes each line on to another output and keeps it.
+// A debug output that keeps each line and passes it on, as UTF-8, to a writer.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "common/control_bytes.h"
 #include "platform/device/debug_output.h"
 
 namespace firmloader {
 
 class TeeDebugOutput : public platform::DebugOutput {
  public:
-  explicit TeeDebugOutput(platform::DebugOutput& next) : next_(next) {}
+  // Each line goes to write, with its control bytes escaped when escapeControls is set (a terminal).
+  TeeDebugOutput(std::function<void(std::string_view)> write, bool escapeControls)
+      : write_(std::move(write)), escapeControls_(escapeControls) {}
   void Write(std::u16string_view line) override {
     lines.emplace_back(line);
-    next_.Write(line);
+    const std::string text = platform::ToUtf8(line);
+    write_(escapeControls_ ? common::EscapeControlBytes(text, common::LineEnds::kKept) : text);
   }
   // Every line written, in order.
   std::vector<std::u16string> lines;
 
  private:
-  platform::DebugOutput& next_;
+  std::function<void(std::string_view)> write_;
+  bool escapeControls_;
 };
 
 }  // namespace firmloader

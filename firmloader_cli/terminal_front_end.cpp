@@ -2,8 +2,8 @@
 #include "firmloader_cli/terminal_front_end.h"
 
 #include <istream>
-#include <ostream>
 #include <string>
+#include <utility>
 
 #include "common/control_bytes.h"
 #include "platform/device/debug_output.h"
@@ -56,34 +56,46 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(std::istream& in, std::ostream& out, bool draw, bool escapeControls)
-    : in_(in), out_(out), draw_(draw), escapeControls_(escapeControls) {}
+TerminalFrontEnd::TerminalFrontEnd(std::istream& in, std::function<void(std::string_view)> out, TerminalDrawing drawing)
+    : in_(in), out_(std::move(out)), drawing_(drawing) {}
 
 void TerminalFrontEnd::Print(std::string_view text) {
-  if (!draw_) return;
-  if (escapeControls_) {
-    out_ << common::EscapeControlBytes(text, common::LineEnds::kKept) << std::flush;
-  } else {
-    out_ << text << std::flush;
-  }
+  if (!drawing_.draw) return;
+  out_(drawing_.escapeControls ? common::EscapeControlBytes(text, common::LineEnds::kKept) : std::string(text));
 }
 
 std::optional<TerminalFrontEnd::Action> TerminalFrontEnd::NextAction() {
-  std::string line;
   std::streambuf* input = in_.rdbuf();
   if (input == nullptr || !in_) return std::nullopt;
   for (;;) {
-    const int c = input->sbumpc();
-    if (c == std::char_traits<char>::eof()) {
-      in_.setstate(std::ios::eofbit);
-      if (line.empty()) return std::nullopt;
-      break;
+    std::string line;
+    bool tooLong = false;
+    bool ended = false;
+    for (;;) {
+      if (inputRead_ >= kMaxInputBytes) {
+        InputLimit(std::to_string(kMaxInputBytes) + " bytes of input read: close");
+        return std::nullopt;
+      }
+      const int c = input->sbumpc();
+      if (c == std::char_traits<char>::eof()) {
+        in_.setstate(std::ios::eofbit);
+        ended = true;
+        break;
+      }
+      ++inputRead_;
+      if (c == '\n') break;
+      if (tooLong) continue;  // the rest of an over-long line goes with it
+      line.push_back(static_cast<char>(c));
+      if (line.size() > kMaxActionLength) {
+        tooLong = true;
+        line.clear();
+      }
     }
-    if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
-    if (line.size() == kMaxActionLength) return Action{std::string(), true};
+    if (tooLong) return Action{std::string(), true};
+    line = Trim(line);
+    if (!line.empty()) return Action{line, false};
+    if (ended) return std::nullopt;  // a blank line is no action
   }
-  return Action{Trim(line), false};
 }
 
 void TerminalFrontEnd::InputLimit(const std::string& message) {
@@ -103,6 +115,7 @@ int TerminalFrontEnd::ShowMessageBox(std::u16string_view text, std::u16string_vi
   int answer = kIdOk;
   if (buttons == MessageBoxButtons::yesNo) {
     Print("  [ Yes ]  [ No ]\n");
+    if (drawing_.promptActions) Print("Type yes or no and press Enter (the end of input answers no):\n");
     answer = kIdNo;  // the end of input, or too many other lines, answers No
     while (const auto action = NextAction()) {
       if (action->text == "yes" || action->text == "no") {
@@ -111,9 +124,7 @@ int TerminalFrontEnd::ShowMessageBox(std::u16string_view text, std::u16string_vi
         Print("> " + action->text + "\n");
         break;
       }
-      if (!action->text.empty() || action->tooLong) {
-        Print("> " + (action->tooLong ? std::string("(line too long)") : action->text) + ": answer yes or no\n");
-      }
+      Print("> " + (action->tooLong ? std::string("(line too long)") : action->text) + ": answer yes or no\n");
       if (IdleLimitReached()) break;
     }
   } else {
@@ -142,6 +153,10 @@ void TerminalFrontEnd::Draw(const DialogContents& window) {
   Print(kRule);
   Print(window.HasCaptionOk() ? "Caption OK button: present (actions: ok, close)\n"
                               : "Caption OK button: absent (actions: close)\n");
+  if (drawing_.promptActions) {
+    Print(std::string("Type one action per line and press Enter: ") + (window.HasCaptionOk() ? "ok, close" : "close") +
+          " (the end of input closes the dialog):\n");
+  }
 }
 
 int TerminalFrontEnd::RunConfirmDialog(ConfirmDialog& dialog) {
@@ -161,15 +176,13 @@ int TerminalFrontEnd::RunConfirmDialog(ConfirmDialog& dialog) {
     }
     const auto action = NextAction();
     if (!action) {
-      Print("> (end of input) close\n");
+      if (!limitMessage_) Print("> (end of input) close\n");
       dialog.Procedure(window, kWmClose, 0, 0);
       break;
     }
     bool changed = false;
     if (action->tooLong) {
       Print("> (line too long): unknown action (ok, yes, no, close)\n");
-    } else if (action->text.empty()) {
-      // a blank line: nothing to do
     } else if (action->text == "ok") {
       Print("> ok\n");
       const std::size_t boxes = messageBoxes_.size();

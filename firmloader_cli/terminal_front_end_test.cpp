@@ -17,9 +17,12 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 struct FrontEndRig {
-  explicit FrontEndRig(const std::string& input, bool draw = true) : in(input), frontEnd(in, out, draw) {}
+  explicit FrontEndRig(const std::string& input, TerminalDrawing drawing = {})
+      : in(input),
+        frontEnd(
+            in, [this](std::string_view text) { drawn += text; }, drawing) {}
   std::istringstream in;
-  std::ostringstream out;
+  std::string drawn;
   TerminalFrontEnd frontEnd;
 };
 
@@ -27,7 +30,7 @@ TEST(TerminalMessageBox, OkBoxIsAcknowledgedWithoutReadingInput) {
   FrontEndRig rig("yes\n");
   EXPECT_EQ(rig.frontEnd.ShowMessageBox(u"Could Not Find Image File!", u"FirmLoader(v.1.8.0)", MessageBoxButtons::ok),
             kIdOk);
-  EXPECT_EQ(rig.out.str(),
+  EXPECT_EQ(rig.drawn,
             "\n[ Message box: FirmLoader(v.1.8.0) ]\n"
             "  Could Not Find Image File!\n"
             "  [ OK ]\n"
@@ -42,7 +45,7 @@ TEST(TerminalMessageBox, OkBoxIsAcknowledgedWithoutReadingInput) {
 TEST(TerminalMessageBox, MultiLineTextIsDrawnLineByLine) {
   FrontEndRig rig("");
   rig.frontEnd.ShowMessageBox(u"Image combination failed!\nPlease Consult User Guide.", u"T", MessageBoxButtons::ok);
-  EXPECT_THAT(rig.out.str(), HasSubstr("  Image combination failed!\n  Please Consult User Guide.\n"));
+  EXPECT_THAT(rig.drawn, HasSubstr("  Image combination failed!\n  Please Consult User Guide.\n"));
 }
 
 TEST(TerminalMessageBox, QuestionTakesTheFirstYesOrNoAndTheEndOfInputAnswersNo) {
@@ -56,22 +59,20 @@ TEST(TerminalMessageBox, QuestionTakesTheFirstYesOrNoAndTheEndOfInputAnswersNo) 
     SCOPED_TRACE(c.input);
     FrontEndRig rig(c.input);
     EXPECT_EQ(rig.frontEnd.ShowMessageBox(u"Continue?", u"T", MessageBoxButtons::yesNo), c.answer);
-    EXPECT_THAT(rig.out.str(), HasSubstr("[ Yes ]  [ No ]"));
+    EXPECT_THAT(rig.drawn, HasSubstr("[ Yes ]  [ No ]"));
   }
 }
 
 TEST(TerminalMessageBox, ControlBytesAreEscapedOnATerminal) {
-  std::istringstream in;
-  std::ostringstream out;
-  TerminalFrontEnd frontEnd(in, out, /*draw=*/true, /*escapeControls=*/true);
-  frontEnd.ShowMessageBox(u"OS: 11\x1b[2J.05", u"T", MessageBoxButtons::ok);
-  EXPECT_THAT(out.str(), HasSubstr("  OS: 11\\x1b[2J.05\n"));
+  FrontEndRig rig("", {.escapeControls = true});
+  rig.frontEnd.ShowMessageBox(u"OS: 11\x1b[2J.05", u"T", MessageBoxButtons::ok);
+  EXPECT_THAT(rig.drawn, HasSubstr("  OS: 11\\x1b[2J.05\n"));
 }
 
 TEST(TerminalMessageBox, NothingIsWrittenWhenDrawingIsOff) {
-  FrontEndRig rig("no\n", /*draw=*/false);
+  FrontEndRig rig("no\n", {.draw = false});
   EXPECT_EQ(rig.frontEnd.ShowMessageBox(u"Continue?", u"T", MessageBoxButtons::yesNo), kIdNo);
-  EXPECT_EQ(rig.out.str(), "");
+  EXPECT_EQ(rig.drawn, "");
   EXPECT_EQ(rig.frontEnd.MessageBoxes().size(), 1u);
 }
 
@@ -83,19 +84,18 @@ struct DialogRun {
   bool inputLeft = false;                   // some input was not read
 };
 
-DialogRun RunDialog(const updater_testing::TestDevice& device, const std::string& input) {
+DialogRun RunDialog(const updater_testing::TestDevice& device, const std::string& input, TerminalDrawing drawing = {}) {
   platform::PosixDeviceFileSystem files(device.CardFolder(), device.RootFolder());
   platform::RecordingDebugOutput debug;
   platform::FixedSharedArgs sharedArgs;
   FirmLoaderState state;
   FirmLoaderContext ctx{state, files, debug, sharedArgs, nullptr};
   ConfirmDialog dialog(ctx, u"FirmLoader(v.1.8.0)");
-  FrontEndRig rig(input);
+  FrontEndRig rig(input, drawing);
   const int result = rig.frontEnd.RunConfirmDialog(dialog);
   EXPECT_TRUE(rig.frontEnd.Dialog());
   EXPECT_EQ(rig.frontEnd.Dialog()->result, result);
-  return DialogRun{rig.out.str(), *rig.frontEnd.Dialog(), rig.frontEnd.InputLimitMessage(),
-                   rig.in.rdbuf()->in_avail() > 0};
+  return DialogRun{rig.drawn, *rig.frontEnd.Dialog(), rig.frontEnd.InputLimitMessage(), rig.in.rdbuf()->in_avail() > 0};
 }
 
 TEST(TerminalDialog, DrawsTheOfferAndTurnsLinesIntoMessages) {
@@ -144,6 +144,7 @@ std::string Repeat(const std::string& text, int times) {
 // by "close" with a message, and the rest of the input stays unread.
 TEST(TerminalDialog, InputLimitsCloseTheDialog) {
   const std::string idle = "> 10 actions in a row changed nothing: close\n";
+  const std::string bytes = "> 4194304 bytes of input read: close\n";
   struct Case {
     const char* what;
     bool offer;
@@ -152,12 +153,14 @@ TEST(TerminalDialog, InputLimitsCloseTheDialog) {
   };
   const Case cases[] = {
       {"unknown words", false, Repeat("garbage\n", 100), idle},
-      {"blank lines", false, std::string(100, '\n'), idle},
       {"answers without a question", false, Repeat("yes\n", 100), idle},
       {"ok without an offer", false, Repeat("ok\n", 100), idle},
-      {"zeros without a line end", false, std::string(100 * kMaxActionLength, '\0'), idle},
+      {"over-long lines", false, Repeat(std::string(kMaxActionLength + 1, 'x') + "\n", 100), idle},
       {"unknown answers to the question", true, "ok\n" + Repeat("maybe\n", 100), idle},
       {"offering and declining for ever", true, Repeat("ok\nno\n", 2000), "> 1000 actions read: close\n"},
+      {"blank lines for ever", true, std::string(kMaxInputBytes + 100, '\n'), bytes},
+      {"zeros without a line end", false, std::string(kMaxInputBytes + 100, '\0'), bytes},
+      {"a question answered by an endless line", true, "ok\n" + std::string(kMaxInputBytes, 'y'), bytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,12 +174,57 @@ TEST(TerminalDialog, InputLimitsCloseTheDialog) {
   }
 }
 
-TEST(TerminalDialog, OverLongLineIsAnUnknownAction) {
+// An over-long line is one unknown action: neither its start nor its tail is taken.
+TEST(TerminalDialog, OverLongLineIsOneUnknownActionToItsEnd) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string drawn;  // what the line gives
+  };
+  const Case cases[] = {
+      {"an action at its start", "ok" + std::string(kMaxActionLength, ' ') + "\nclose\n",
+       "> (line too long): unknown action (ok, yes, no, close)\n> close\n"},
+      {"an answer in its tail", "ok\n" + std::string(kMaxActionLength, 'x') + "yes\n",
+       "> (line too long): answer yes or no\n"},
+      {"an action after many times its length", std::string(50 * kMaxActionLength, 'x') + "ok\nclose\n",
+       "> (line too long): unknown action (ok, yes, no, close)\n> close\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    updater_testing::TestDevice device;
+    device.AddPackageToCard("TZ480.PFU");
+    const DialogRun run = RunDialog(device, c.input);
+    EXPECT_THAT(run.drawn, HasSubstr(c.drawn));
+    EXPECT_EQ(run.record.result, 0);
+    EXPECT_FALSE(run.limitMessage);
+  }
+  // A line of exactly the length is still an action.
+  updater_testing::TestDevice device;
+  const DialogRun longest = RunDialog(device, "close" + std::string(kMaxActionLength - 5, ' ') + "\n");
+  EXPECT_THAT(longest.drawn, HasSubstr("> close\n"));
+}
+
+// Blank lines are no action: however many come, an offered update can still be accepted.
+TEST(TerminalDialog, BlankLinesAreNoAction) {
   updater_testing::TestDevice device;
   device.AddPackageToCard("TZ480.PFU");
-  const DialogRun run = RunDialog(device, "ok" + std::string(kMaxActionLength, ' ') + "\nclose\n");
-  EXPECT_THAT(run.drawn, HasSubstr("> (line too long): unknown action (ok, yes, no, close)\n"));
-  EXPECT_THAT(run.drawn, Not(HasSubstr("[ Yes ]")));  // the "ok" at its start is not taken
+  const std::string blanks = std::string(10, '\n') + "  \n\t\n\r\n" + std::string(100, '\n');
+  const DialogRun run = RunDialog(device, blanks + "ok\n" + blanks + "yes\n");
+  EXPECT_EQ(run.record.result, 1);
+  EXPECT_FALSE(run.limitMessage);
+  EXPECT_THAT(run.drawn, Not(HasSubstr("answer yes or no")));
+}
+
+// On a terminal the front end says which actions it reads before it reads the first.
+TEST(TerminalDialog, OnATerminalTheActionsAreNamedBeforeTheFirstIsRead) {
+  updater_testing::TestDevice device;
+  device.AddPackageToCard("TZ480.PFU");
+  const DialogRun prompted = RunDialog(device, "ok\nyes\n", {.promptActions = true});
+  EXPECT_EQ(prompted.record.result, 1);
+  EXPECT_THAT(prompted.drawn, HasSubstr("Type one action per line and press Enter: ok, close (the end of input "
+                                        "closes the dialog):\n> ok\n"));
+  EXPECT_THAT(prompted.drawn, HasSubstr("Type yes or no and press Enter (the end of input answers no):\n> yes\n"));
+  EXPECT_THAT(RunDialog(device, "ok\nyes\n").drawn, Not(HasSubstr("Type ")));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "fwimage/format.h"
 #include "fwimage/image_info_block.h"
+#include "fwimage/refusal.h"
 #include "fwimage/wide_text.h"
 #include "platform/device/debug_output.h"
 #include "platform/device/device_file_system.h"
@@ -44,13 +45,17 @@ struct ScanCandidate {
   ImageKind kind;       // sboot, eboot, flashImage for images, package for packages
   std::uint8_t result;  // the validation's CHK_* bits
   bool counted;         // the scan counted it (result was CHK_OK)
+  Refusals refusals;    // why the validation refused it (empty when counted)
 };
 
-// Told about every validated candidate, in the scan's order (the updater's pre-flight report).
+// Told about every validated candidate and about the scan's own refusals, in the scan's order
+// (the updater's pre-flight report).
 class ScanObserver {
  public:
   virtual ~ScanObserver() = default;
   virtual void OnCandidate(const ScanCandidate& candidate) = 0;
+  // The scan refused what it found (it returns an outcome other than ERR_NONE), for this cause.
+  virtual void OnScanRefusal(const Refusal& refusal) { (void)refusal; }
 };
 
 // What the inspection functions work on: the state and the device's services.

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fwimage/format.h"
 
@@ -16,6 +17,11 @@ namespace firmloader {
 
 // The hardware revisions FirmLoader knows, in order.
 inline constexpr std::array<std::string_view, 2> AcceptedRevisions = {"10", "11"};
+
+// AcceptedRevisions as texts, for the values a refusal allows.
+inline std::vector<std::string> AcceptedRevisionTexts() {
+  return std::vector<std::string>(AcceptedRevisions.begin(), AcceptedRevisions.end());
+}
 
 // One block: 880 raw bytes, all zero when constructed; fields are read in place.
 class ImageInfoBlock {

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "fwimage/image_scan.h"
 #include "fwimage/package_validation.h"
 #include "testing/fwimage_test_support.h"
-#include "updater/image_scan.h"
 
 namespace firmloader {
 namespace {

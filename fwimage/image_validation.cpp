@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/le_bytes.h"
+#include "common/text_format.h"
 #include "fwimage/debug_log.h"
 
 namespace firmloader {
@@ -28,7 +29,51 @@ std::uint32_t ReadWord(platform::DeviceFile& file) {
   return common::Le32(raw);
 }
 
+// Appends a refusal to why, when the caller asked for the causes.
+void Record(Refusals* why, Refusal refusal) {
+  if (why != nullptr) why->push_back(std::move(refusal));
+}
+
+std::string Range(std::uint32_t low, std::uint32_t high, bool hex) {
+  return hex ? common::Hex32(low) + ".." + common::Hex32(high) : std::to_string(low) + ".." + std::to_string(high);
+}
+
 }  // namespace
+
+std::string NewLcdRule(const ImageInfoBlock& block) {
+  return block.Number(block_layout::kHwRevision) == 11 ? "11.05 C2 or later" : "10.07 or later";
+}
+
+std::string OsVersionOf(const ImageInfoBlock& block) {
+  std::string version(block.hwRevision());
+  version.append(1, '.').append(block.osMinor());
+  if (!block.osSuffix().empty()) version.append(1, '.').append(block.osSuffix());
+  return version;
+}
+
+void RecordAccessRefusal(Refusals* why, RefusalCause cause, std::string field, std::string found, std::uint32_t error) {
+  Record(why, Refusal{cause, CHK_ACCESS, "", std::move(field), std::move(found), {}, error});
+}
+
+void RecordMagicRefusal(Refusals* why, std::string part, const ImageInfoBlock& block) {
+  Record(why, Refusal{RefusalCause::magic,
+                      CHK_FOREIGN,
+                      std::move(part),
+                      "magic",
+                      std::string(block.magic()),
+                      {std::string(kImageMagic)},
+                      0});
+}
+
+void RecordPanelRefusal(Refusals* why, std::string part, const ImageInfoBlock& block) {
+  Record(why, Refusal{RefusalCause::newDisplayPanel,
+                      CHK_NEWLCD,
+                      std::move(part),
+                      "OS version",
+                      OsVersionOf(block),
+                      {NewLcdRule(block)},
+                      0});
+}
 
 int IsNewLcdCompatible(const ImageInfoBlock& block) {
   const std::int32_t revision = block.Number(block_layout::kHwRevision);
@@ -44,7 +89,7 @@ int IsNewLcdCompatible(const ImageInfoBlock& block) {
 }
 
 std::uint8_t CheckImageFile(FirmLoaderContext& ctx, ImageKind kind, std::u16string_view path, ImageInfoBlock& newInfo,
-                            const ImageInfoBlock& currentInfo) {
+                            const ImageInfoBlock& currentInfo, Refusals* why) {
   (void)currentInfo;  // no test depends on the running device's block
   platform::DebugOutput& log = ctx.debug;
 
@@ -52,33 +97,50 @@ std::uint8_t CheckImageFile(FirmLoaderContext& ctx, ImageKind kind, std::u16stri
   const auto file = ctx.files.Open(path);
   if (!file) {
     DebugLine(log, u"[FirmLoader] |%d| CreateFile('%s') Failed!\r\n", {__LINE__, path});
+    RecordAccessRefusal(why, RefusalCause::cannotOpen, "file", "", ctx.files.LastError());
     return CHK_ACCESS;
   }
   if (!file->Seek(image_layout::kInfoBlock)) {
     DebugLine(log, u"[FirmLoader] |%d| SetFilePointer() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
+    RecordAccessRefusal(why, RefusalCause::cannotPosition, "information block",
+                        std::to_string(image_layout::kInfoBlock), ctx.files.LastError());
     return CHK_ACCESS;
   }
   std::uint32_t got = 0;  // a short read is not detected
   if (!file->Read(newInfo.bytes.data(), static_cast<std::uint32_t>(newInfo.bytes.size()), got)) {
     DebugLine(log, u"[FirmLoader] |%d| ReadFile() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
+    RecordAccessRefusal(why, RefusalCause::cannotRead, "information block", "", ctx.files.LastError());
     return CHK_ACCESS;
   }
 
   // Magic, revision, panel rule.
   if (!newInfo.TextEquals(block_layout::kMagic, kImageMagic)) {
     DebugLine(log, u"[FirmLoader] |%d| MagicNumber in '%s' Is Mismatched!\r\n", {__LINE__, path});
+    RecordMagicRefusal(why, "", newInfo);
     return CHK_FOREIGN;
   }
   std::uint8_t result = CHK_OK;
   const bool listed = IsAcceptedRevision(newInfo);
   if (!listed) result |= CHK_FOREIGN;
+  const Refusal revisionRefusal{RefusalCause::hwRevision,
+                                CHK_FOREIGN,
+                                "",
+                                "hwRevision",
+                                std::string(newInfo.hwRevision()),
+                                AcceptedRevisionTexts(),
+                                0};
   if (ctx.sharedArgs.NewLcdPanel() == 1 && IsNewLcdCompatible(newInfo) == 0) {
     SetWideText(ctx.state.ErrorText,
                 newInfo.Number(block_layout::kHwRevision) == 11 ? kNewLcdMessage11 : kNewLcdMessage10);
+    RecordPanelRefusal(why, "", newInfo);
+    if (!listed) Record(why, revisionRefusal);
     return result | CHK_NEWLCD;
   }
   if (!listed) {
     DebugLine(log, u"[FirmLoader] |%d| H/W Revision Is Mismatched!(cur=%d, new=%d)\r\n", {__LINE__, 0, 255});
+    Refusal refusal = revisionRefusal;
+    refusal.bits = CHK_FOREIGN | CHK_MISMATCH;
+    Record(why, refusal);
     return result | CHK_MISMATCH;
   }
 
@@ -86,6 +148,8 @@ std::uint8_t CheckImageFile(FirmLoaderContext& ctx, ImageKind kind, std::u16stri
   const auto size = static_cast<std::uint32_t>(file->Length());  // low 32 bits
   if (!file->Seek(image_layout::kRomSignature)) {
     DebugLine(log, u"[FirmLoader] |%d| SetFilePointer() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
+    RecordAccessRefusal(why, RefusalCause::cannotPosition, "ROM signature", std::to_string(image_layout::kRomSignature),
+                        ctx.files.LastError());
     return CHK_ACCESS;
   }
   const std::uint32_t signature = ReadWord(*file);
@@ -93,6 +157,13 @@ std::uint8_t CheckImageFile(FirmLoaderContext& ctx, ImageKind kind, std::u16stri
   const std::uint32_t tocOffset = ReadWord(*file);
   if (signature != image_layout::kRomSignatureValue) {
     DebugLine(log, u"[FirmLoader] |%d| Signature Is Mismatched!\r\n", {__LINE__});
+    Record(why, Refusal{RefusalCause::romSignature,
+                        CHK_MISMATCH,
+                        "",
+                        "ROM signature",
+                        common::Hex32(signature),
+                        {common::Hex32(image_layout::kRomSignatureValue)},
+                        0});
     return CHK_MISMATCH;
   }
   DebugLine(log, u"[FirmLoader] Found TOC of '%s': Size=%d, TocSig=0x%x, TocAddr=0x%x, TocOffset=0x%x\r\n",
@@ -106,14 +177,35 @@ std::uint8_t CheckImageFile(FirmLoaderContext& ctx, ImageKind kind, std::u16stri
                                                               : u"IMAGE_TYPE_FLASHIMAGE";
   if (!InRange(size, limits->minSize, limits->maxSize)) {
     DebugLine(log, u"[FirmLoader] |%d| %s: File Size Is Mismatched!(size=%d)\r\n", {__LINE__, name, size});
+    Record(why, Refusal{RefusalCause::fileSize,
+                        CHK_MISMATCH,
+                        "",
+                        "file size",
+                        std::to_string(size),
+                        {Range(limits->minSize, limits->maxSize, false)},
+                        0});
     return CHK_MISMATCH;
   }
   if (!InRange(tocOffset, limits->minTocOffset, limits->maxTocOffset)) {
     DebugLine(log, u"[FirmLoader] |%d| %s: TOC Offset Is Mismatched!(offset=0x%x)\r\n", {__LINE__, name, tocOffset});
+    Record(why, Refusal{RefusalCause::tocOffset,
+                        CHK_MISMATCH,
+                        "",
+                        "TOC offset",
+                        common::Hex32(tocOffset),
+                        {Range(limits->minTocOffset, limits->maxTocOffset, true)},
+                        0});
     return CHK_MISMATCH;
   }
   if (!InRange(tocAddress, limits->minTocAddress, limits->maxTocAddress)) {
     DebugLine(log, u"[FirmLoader] |%d| %s: TOC Address Is Mismatched!(addr=0x%x)\r\n", {__LINE__, name, tocAddress});
+    Record(why, Refusal{RefusalCause::tocAddress,
+                        CHK_MISMATCH,
+                        "",
+                        "TOC address",
+                        common::Hex32(tocAddress),
+                        {Range(limits->minTocAddress, limits->maxTocAddress, true)},
+                        0});
     return CHK_MISMATCH;
   }
   return CHK_OK;

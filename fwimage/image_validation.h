@@ -10,6 +10,7 @@
 #include "fwimage/firmloader_state.h"
 #include "fwimage/format.h"
 #include "fwimage/image_info_block.h"
+#include "fwimage/refusal.h"
 
 namespace firmloader {
 
@@ -31,10 +32,24 @@ inline constexpr std::u16string_view kNewLcdMessage10 = u"Device with new LCD, r
 // 10.07 or later on revision 10), else 0.
 int IsNewLcdCompatible(const ImageInfoBlock& block);
 
+// The rule text of the new-panel rule for a block's revision, as the panel messages name it.
+std::string NewLcdRule(const ImageInfoBlock& block);
+
+// A block's OS version as the panel rule reads it: revision, minor and suffix, dot-separated.
+std::string OsVersionOf(const ImageInfoBlock& block);
+
+// The causes both validations record, appended to why when it is given: a file that could
+// not be used (CHK_ACCESS), a block with the wrong magic text (CHK_FOREIGN), a block that fails
+// the new-panel rule (CHK_NEWLCD). part names a package's part, empty for an image file.
+void RecordAccessRefusal(Refusals* why, RefusalCause cause, std::string field, std::string found, std::uint32_t error);
+void RecordMagicRefusal(Refusals* why, std::string part, const ImageInfoBlock& block);
+void RecordPanelRefusal(Refusals* why, std::string part, const ImageInfoBlock& block);
+
 // Validates the image file at path (device path) as an image of kind: reads its block into
 // newInfo and tests magic, revision, panel rule, ROM signature and limits. Returns CHK_* bits;
-// may write ctx.state.ErrorText. currentInfo is not consulted by any test.
+// may write ctx.state.ErrorText. currentInfo is not consulted by any test. A refusal's causes
+// are appended to why when it is given.
 std::uint8_t CheckImageFile(FirmLoaderContext& ctx, ImageKind kind, std::u16string_view path, ImageInfoBlock& newInfo,
-                            const ImageInfoBlock& currentInfo);
+                            const ImageInfoBlock& currentInfo, Refusals* why = nullptr);
 
 }  // namespace firmloader

@@ -8,6 +8,7 @@
 #include "fwimage/firmloader_state.h"
 #include "fwimage/format.h"
 #include "fwimage/image_info_block.h"
+#include "fwimage/refusal.h"
 
 namespace firmloader {
 
@@ -20,8 +21,10 @@ inline constexpr std::uint32_t PRESENT_NK = 0x08;
 // Validates the package at path (device path): reads the header into ctx.state.PackageHeader,
 // sets presence, reads each present part's block into its instance, tests magic texts and,
 // on a new-panel device, the panel rule on the blocks of the parts this package holds.
-// Returns one of CHK_OK, CHK_ACCESS, CHK_FOREIGN, CHK_NEWLCD; sets PackageInfoLoaded.
+// Returns one of CHK_OK, CHK_ACCESS, CHK_FOREIGN, CHK_NEWLCD; sets PackageInfoLoaded. A
+// refusal's cause is appended to why when it is given.
 std::uint8_t CheckPFUImageFile(FirmLoaderContext& ctx, std::u16string_view path, ImageInfoBlock& newSbootInfo,
-                               ImageInfoBlock& newEbootInfo, ImageInfoBlock& newNkInfo, std::uint32_t& presence);
+                               ImageInfoBlock& newEbootInfo, ImageInfoBlock& newNkInfo, std::uint32_t& presence,
+                               Refusals* why = nullptr);
 
 }  // namespace firmloader

@@ -82,7 +82,12 @@ TestDevice::TestDevice(const fs::path& folder) : path_(folder.string()) {
   fs::directory_iterator entries(folder, listError);
   if (listError && !fs::is_directory(folder)) throw fs::filesystem_error("no device folder", folder, listError);
   if (!listError) {
-    for (const auto& entry : entries) fs::remove_all(entry.path());
+    for (const auto& entry : entries) {
+      // A read-only file cannot be removed on Windows.
+      std::error_code ignored;
+      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+      fs::remove_all(entry.path());
+    }
   }
   Populate();
 }
@@ -106,6 +111,14 @@ void TestDevice::WriteSharedArgs(const std::vector<std::uint8_t>& bytes) const {
 }
 
 void TestDevice::RemoveSharedArgs() const { fs::remove(Join(platform::kSimSharedArgsFile)); }
+
+void TestDevice::PatchSharedArgs(std::size_t offset, const std::vector<std::uint8_t>& bytes) const {
+  std::fstream file(Join(platform::kSimSharedArgsFile), std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) throw std::runtime_error("cannot write into " + Join(platform::kSimSharedArgsFile));
+}
 
 void TestDevice::SetNewLcdPanel(std::uint32_t value) const {
   auto region = SharedArgs();
@@ -152,6 +165,10 @@ void TestDevice::AddPackagesFailingTheCombination() const {
 std::string TestDevice::PowerLog() const {
   const std::vector<std::uint8_t> bytes = ReadBytes(Join(platform::kSimPowerLogFile));
   return std::string(bytes.begin(), bytes.end());
+}
+
+void TestDevice::WritePowerLog(const std::string& text) const {
+  WriteBytes(Join(platform::kSimPowerLogFile), std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 }  // namespace updater_testing

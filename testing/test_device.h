@@ -40,7 +40,8 @@ class TestDevice {
   // A device in a fresh temporary folder (removed at the end): shared_args.bin holding
   // InitialRegion(), empty storage_card/ and root/ folders, no mis1.bin.
   TestDevice();
-  // The same device in folder, which must exist and is emptied first (a drive's root under Wine).
+  // The same device in folder, which must exist and is emptied first, read-only files
+  // included (a drive's root under Wine).
   explicit TestDevice(const std::filesystem::path& folder);
 
   const std::string& path() const { return path_; }
@@ -54,6 +55,9 @@ class TestDevice {
   std::vector<std::uint8_t> SharedArgs() const;
   void WriteSharedArgs(const std::vector<std::uint8_t>& bytes) const;
   void RemoveSharedArgs() const;
+  // Writes bytes at offset of shared_args.bin in place, as another party writes the region
+  // while a run has it mapped (the file keeps its length).
+  void PatchSharedArgs(std::size_t offset, const std::vector<std::uint8_t>& bytes) const;
   // Sets newLcdPanel (offset 1472) in shared_args.bin.
   void SetNewLcdPanel(std::uint32_t value) const;
   // Writes mis1.bin as the block of these fields.
@@ -71,8 +75,9 @@ class TestDevice {
   // only SBOOT and NK. A quiet run naming "a.pfu" ends in ERR_FILE_COMBINATION.
   void AddPackagesFailingTheCombination() const;
 
-  // The text of power.log ("" when it does not exist).
+  // The text of power.log ("" when it does not exist); replaces it.
   std::string PowerLog() const;
+  void WritePowerLog(const std::string& text) const;
 
  private:
   void Populate() const;

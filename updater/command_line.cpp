@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "fwimage/firmloader_state.h"
 #include "fwimage/wide_text.h"
 
 namespace firmloader {
 
-std::uint32_t ReadCommandLine(std::u16string_view commandLine, std::span<std::uint8_t, kCommandTokenSize> pfuFileName,
+std::uint32_t ReadCommandLine(std::u16string_view commandLine, const PlatformSharedArgs& sharedArgs,
                               platform::DebugOutput& debug) {
   // The platform's text ends at its terminating NUL.
   const std::size_t end = std::min(commandLine.find(u'\0'), commandLine.size());
@@ -42,7 +43,7 @@ std::uint32_t ReadCommandLine(std::u16string_view commandLine, std::span<std::ui
       if (text[1] == 'q' || text[1] == 'Q') options |= OPTION_QUIET;
       continue;
     }
-    std::copy_n(text.begin(), textLength + 1, pfuFileName.begin());
+    sharedArgs.WritePfuFileName(std::span<const std::uint8_t>(text).first(textLength + 1));
   }
   return options;
 }

@@ -4,16 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <regex>
 #include <string>
 
 #include "fwimage/firmloader_state.h"
+#include "platform/device/memory_region.h"
 
 namespace firmloader {
 namespace {
 
 using Field = std::array<std::uint8_t, kCommandTokenSize>;
+
+// Reads the command line into a region whose pfuFileName starts as field, and gives the field back.
+std::uint32_t ReadInto(std::u16string_view commandLine, Field& field, platform::DebugOutput& debug) {
+  std::vector<std::uint8_t> bytes(kPlatformSharedArgsSize, 0x77);
+  std::copy(field.begin(), field.end(), bytes.begin() + shared_args_layout::kPfuFileName);
+  platform::MemoryRegion region(bytes);
+  const std::uint32_t options = ReadCommandLine(commandLine, PlatformSharedArgs(region), debug);
+  std::copy_n(bytes.begin() + shared_args_layout::kPfuFileName, field.size(), field.begin());
+  // Nothing outside the field was written.
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.begin() + shared_args_layout::kPfuFileName,
+                          [](std::uint8_t b) { return b == 0x77; }));
+  EXPECT_TRUE(std::all_of(bytes.begin() + shared_args_layout::kUpdateFlags, bytes.end(),
+                          [](std::uint8_t b) { return b == 0x77; }));
+  return options;
+}
 
 std::string NameIn(const Field& field) {
   std::string name;
@@ -58,7 +75,7 @@ TEST(ReadCommandLine, TokensOptionsAndTheLastName) {
     SCOPED_TRACE(c.what);
     Field field{};
     platform::RecordingDebugOutput debug;
-    const std::uint32_t options = ReadCommandLine(c.commandLine, field, debug);
+    const std::uint32_t options = ReadInto(c.commandLine, field, debug);
     EXPECT_EQ(options, c.quiet ? OPTION_QUIET : 0u);
     EXPECT_EQ(NameIn(field), c.name);
     EXPECT_TRUE(debug.lines.empty());
@@ -70,7 +87,7 @@ TEST(ReadCommandLine, ANameIsCopiedWithItsNulOverTheFieldsStart) {
   Field field;
   field.fill(0xEE);
   platform::RecordingDebugOutput debug;
-  ReadCommandLine(u"LONGER_NAME.PFU TZ.PFU", field, debug);
+  ReadInto(u"LONGER_NAME.PFU TZ.PFU", field, debug);
   Field expected;
   expected.fill(0xEE);
   const std::string kept("TZ.PFU\0NAME.PFU", 15);  // the earlier name shows behind the NUL
@@ -85,14 +102,14 @@ TEST(ReadCommandLine, TokenOf259CharactersFitsAndALongerOneIsRefusedWithALogLine
 
   Field field{};
   platform::RecordingDebugOutput debug;
-  EXPECT_EQ(ReadCommandLine(fits, field, debug), 0u);
+  EXPECT_EQ(ReadInto(fits, field, debug), 0u);
   EXPECT_EQ(NameIn(field), std::string(259, 'A'));
   EXPECT_EQ(field[259], 0);
   EXPECT_TRUE(debug.lines.empty());
 
   // The long token is skipped, the tokens around it still count.
   field.fill(0);
-  EXPECT_EQ(ReadCommandLine(u"GOOD.PFU " + tooLong + u" -q", field, debug), OPTION_QUIET);
+  EXPECT_EQ(ReadInto(u"GOOD.PFU " + tooLong + u" -q", field, debug), OPTION_QUIET);
   EXPECT_EQ(NameIn(field), "GOOD.PFU");
   ASSERT_EQ(debug.lines.size(), 1u);
   EXPECT_TRUE(std::regex_match(
@@ -103,7 +120,7 @@ TEST(ReadCommandLine, TokenOf259CharactersFitsAndALongerOneIsRefusedWithALogLine
   // An over-long option is refused as a whole too.
   field.fill(0);
   debug.lines.clear();
-  EXPECT_EQ(ReadCommandLine(u"-q" + std::u16string(300, u'x'), field, debug), 0u);
+  EXPECT_EQ(ReadInto(u"-q" + std::u16string(300, u'x'), field, debug), 0u);
   EXPECT_EQ(field, Field{});
   EXPECT_EQ(debug.lines.size(), 1u);
 }

@@ -10,7 +10,7 @@
 
 #include "fwimage/firmloader_state.h"
 #include "fwimage/image_info_text.h"
-#include "updater/image_scan.h"
+#include "fwimage/image_scan.h"
 
 namespace firmloader {
 

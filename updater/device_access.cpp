@@ -10,14 +10,15 @@ namespace firmloader {
 PlatformSharedArgs* DeviceAccess::BspArgs_Init() {
   if (sharedArgs_) return &*sharedArgs_;
 
-  void* mapped = services_.MmMapIoSpace(PLAT_SHARE_ARGS_PA_START, kPlatformSharedArgsSize, /*cacheEnable=*/false);
+  platform::SharedRegion* mapped =
+      services_.MmMapIoSpace(PLAT_SHARE_ARGS_PA_START, kPlatformSharedArgsSize, /*cacheEnable=*/false);
   if (mapped == nullptr) {
     // The mapping routine's error form: an empty text, the function, the line.
     debug_.Write(WideFormat(u"%s %s()|%d|ERROR|", {u"", u"BspArgs_Init", std::int32_t{__LINE__}}) +
                  u"Failed to MmMapIoSpace(PLAT_SHARE_ARGS_PA_START)\r\n");
     return nullptr;
   }
-  sharedArgs_.emplace(static_cast<std::uint8_t*>(mapped));
+  sharedArgs_.emplace(*mapped);
   return &*sharedArgs_;
 }
 

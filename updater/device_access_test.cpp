@@ -27,7 +27,8 @@ class DeviceAccessTest : public ::testing::Test {
 TEST_F(DeviceAccessTest, MapsTheRegionOnceAndReturnsTheCachedPointerAfterwards) {
   PlatformSharedArgs* first = access.BspArgs_Init();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->Bytes().data(), services.region.data());
+  services.region.bytes[1472] = 1;
+  EXPECT_EQ(first->NewLcdPanel(), 1u);  // the view reads the mapped region
   EXPECT_EQ(access.BspArgs_Init(), first);
   EXPECT_EQ(services.calls, std::vector<std::string>{"MmMapIoSpace 0x80100000 1776 uncached"});
   EXPECT_TRUE(debug.lines.empty());

@@ -1,8 +1,6 @@
 // FirmLoader's start-up and final actions.
 #include "updater/firmloader_program.h"
 
-#include <algorithm>
-
 #include "fwimage/wide_text.h"
 #include "updater/command_line.h"
 
@@ -22,6 +20,8 @@ void WriteBanner(platform::DebugOutput& debug, std::u16string_view banner) {
 
 }  // namespace
 
+std::u16string FormatTitleText() { return WideFormat(kTitleFormat, {kVersionMajor, kVersionMinor, kVersionBuild}); }
+
 FirmLoaderProgram::FirmLoaderProgram(const UpdaterServices& services)
     : services_(services), device_(services.device, services.debug) {}
 
@@ -34,11 +34,12 @@ FirmLoaderContext FirmLoaderProgram::Context(PlatformSharedArgs& sharedArgs) {
 int FirmLoaderProgram::Run(std::u16string_view commandLine) {
   // Banner and title.
   WriteBanner(services_.debug, kStartBanner);
-  SetWideText(titleText_, WideFormat(kTitleFormat, {kVersionMajor, kVersionMinor, kVersionBuild}));
+  SetWideText(titleText_, FormatTitleText());
 
   // The region first: without it no package name and no update request can be left.
   PlatformSharedArgs* sharedArgs = device_.BspArgs_Init();
   if (sharedArgs == nullptr) {
+    summary_.regionUnusable = true;
     services_.frontEnd.ShowMessageBox(kRegionUnavailable, TitleText(), MessageBoxButtons::ok);
     return 0;
   }
@@ -46,16 +47,26 @@ int FirmLoaderProgram::Run(std::u16string_view commandLine) {
   device_.ReadCurrentImageInfo(state_.CurrentImageInfo);
 
   // Command line: options and the package name.
-  const auto pfuFileName = sharedArgs->PfuFileNameBytes();
-  std::fill(pfuFileName.begin(), pfuFileName.end(), std::uint8_t{0});
-  state_.OptionFlags = ReadCommandLine(commandLine, pfuFileName, services_.debug);
+  sharedArgs->ClearPfuFileName();
+  state_.OptionFlags = ReadCommandLine(commandLine, *sharedArgs, services_.debug);
+  if (RegionLost(*sharedArgs)) return 0;
 
   if ((state_.OptionFlags & OPTION_QUIET) != 0) {
     RunQuiet(*sharedArgs);
   } else {
     RunInteractive(*sharedArgs);
   }
+  (void)RegionLost(*sharedArgs);  // lost while the scan or the dialog read it
   return 0;
+}
+
+bool FirmLoaderProgram::RegionLost(const PlatformSharedArgs& sharedArgs) {
+  if (!sharedArgs.Lost()) return false;
+  if (!summary_.regionUnusable) {
+    summary_.regionUnusable = true;
+    services_.frontEnd.ShowMessageBox(kRegionLost, TitleText(), MessageBoxButtons::ok);
+  }
+  return true;
 }
 
 void FirmLoaderProgram::RunQuiet(PlatformSharedArgs& sharedArgs) {
@@ -64,11 +75,13 @@ void FirmLoaderProgram::RunQuiet(PlatformSharedArgs& sharedArgs) {
   FirmLoaderContext ctx = Context(sharedArgs);
   const ScanOutcome outcome = ScanImage(ctx);
   summary_.scanOutcome = outcome;
+  if (RegionLost(sharedArgs)) return;  // the scan's reads of the region failed
 
   std::u16string message;
   switch (outcome) {
     case ERR_NONE:
       sharedArgs.SetUpdateFlagQuiet();
+      if (RegionLost(sharedArgs)) return;
       device_.RebootForUpdate();
       summary_.rebootRequested = true;
       return;
@@ -97,7 +110,7 @@ void FirmLoaderProgram::RunInteractive(PlatformSharedArgs& sharedArgs) {
   const int result = services_.frontEnd.RunConfirmDialog(dialog);
   summary_.dialogResult = result;
   summary_.scanOutcome = dialog.ScanResult();
-  if (result == 1) {
+  if (result == 1 && !RegionLost(sharedArgs)) {
     device_.RebootForUpdate();
     summary_.rebootRequested = true;
   }

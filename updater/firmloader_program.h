@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "fwimage/firmloader_state.h"
+#include "fwimage/image_scan.h"
 #include "platform/device/debug_output.h"
 #include "platform/device/device_file_system.h"
 #include "platform/device/device_services.h"
 #include "updater/device_access.h"
 #include "updater/front_end.h"
-#include "updater/image_scan.h"
 
 namespace firmloader {
 
@@ -25,6 +25,9 @@ inline constexpr std::u16string_view kTitleFormat = u"FirmLoader(v.%d.%d.%d)";
 // Length of the title text buffer (wide characters, NUL included).
 inline constexpr std::size_t kTitleTextLength = 32;
 
+// The title text, "FirmLoader(v.1.8.0)": the caption of the dialog and of every message box.
+std::u16string FormatTitleText();
+
 // Quiet-mode messages.
 inline constexpr std::u16string_view kQuietNotFound = u"Could Not Find Image File!";
 inline constexpr std::u16string_view kQuietCombination = u"Image combination failed!\nPlease Consult User Guide.";
@@ -32,6 +35,10 @@ inline constexpr std::u16string_view kQuietNoName = u"-q option requires file na
 // Shown when the shared-arguments region cannot be mapped; the run then ends at once.
 inline constexpr std::u16string_view kRegionUnavailable =
     u"The shared arguments region cannot be accessed!\nNothing was changed.";
+// Shown when a read or write of the mapped region failed during the run; the run then makes
+// no further device request.
+inline constexpr std::u16string_view kRegionLost =
+    u"The shared arguments region cannot be accessed!\nThe update was not requested.";
 
 // The platform services and the front end one run works with.
 struct UpdaterServices {
@@ -43,7 +50,7 @@ struct UpdaterServices {
 };
 
 // Which way a run went.
-enum class RunMode { stopped, quiet, interactive };  // stopped: the region could not be mapped
+enum class RunMode { stopped, quiet, interactive };  // stopped: the region was not usable at start-up
 
 // What one run did, for front ends that report it.
 struct RunSummary {
@@ -51,6 +58,7 @@ struct RunSummary {
   std::optional<ScanOutcome> scanOutcome;  // absent when no scan ran
   std::optional<int> dialogResult;         // the interactive path's dialog result
   bool rebootRequested = false;            // RebootForUpdate was called
+  bool regionUnusable = false;             // the region could not be mapped, or was lost during the run
 };
 
 // One FirmLoader process: its module-level state lives as long as this object.
@@ -61,7 +69,9 @@ class FirmLoaderProgram {
   FirmLoaderProgram& operator=(const FirmLoaderProgram&) = delete;
 
   // Runs FirmLoader with the command line the platform hands over (without the
-  // program's name); returns the exit code, which is always 0.
+  // program's name); returns the exit code, which is always 0. A region that stops
+  // being usable ends the run's use of it: no device request follows, and the
+  // front end shows kRegionLost once.
   int Run(std::u16string_view commandLine);
 
   const FirmLoaderState& State() const { return state_; }
@@ -72,6 +82,8 @@ class FirmLoaderProgram {
  private:
   void RunQuiet(PlatformSharedArgs& sharedArgs);
   void RunInteractive(PlatformSharedArgs& sharedArgs);
+  // True, with the message shown the first time, when the region was lost.
+  bool RegionLost(const PlatformSharedArgs& sharedArgs);
   FirmLoaderContext Context(PlatformSharedArgs& sharedArgs);
 
   UpdaterServices services_;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/device/device_shared_args.h"
+#include "platform/device/shared_region.h"
 
 namespace firmloader {
 
@@ -34,33 +35,36 @@ static_assert(kUpdateFlags + kUpdateFlagsSize + 8 == kPlatformSharedArgsSize);
 // Update request bit: the boot loader installs the named package without asking.
 inline constexpr std::uint32_t UPDATE_FLAG_QUIET = 0x4000;
 
-// A view of the mapped region: reads and writes go straight to its bytes, one
-// field at a time, so bytes outside the field touched keep their value.
+// The mapped region, field by field: every read takes the field's bytes as the region holds
+// them then, every write puts exactly the field's bytes there at once, so bytes outside the
+// field touched, and bytes others write meanwhile, keep their value.
 class PlatformSharedArgs : public platform::SharedArgsView {
  public:
-  // base must point at kPlatformSharedArgsSize bytes that outlive the view.
-  explicit PlatformSharedArgs(std::uint8_t* base) : bytes_(base, kPlatformSharedArgsSize) {}
+  // region must hold kPlatformSharedArgsSize bytes and outlive the view.
+  explicit PlatformSharedArgs(platform::SharedRegion& region) : region_(region) {}
 
-  // newLcdPanel (offset 1472).
+  // newLcdPanel (offset 1472); 0 when the region cannot be read.
   std::uint32_t NewLcdPanel() const override;
   // pfuFileName (offset 1504) up to its first NUL, at most 260 bytes.
   std::string PfuFileName() const override;
 
-  // The 260 bytes of pfuFileName, written in place by the command-line reader.
-  std::span<std::uint8_t, shared_args_layout::kPfuFileNameSize> PfuFileNameBytes() const;
-  // updateFlags (offset 1764).
+  // Fills pfuFileName with zeros.
+  void ClearPfuFileName() const;
+  // Writes text (at most 260 bytes) over the start of pfuFileName, the rest of the field untouched.
+  void WritePfuFileName(std::span<const std::uint8_t> text) const;
+  // updateFlags (offset 1764); 0 when the region cannot be read.
   std::uint32_t UpdateFlags() const;
-  // Sets UPDATE_FLAG_QUIET by a read-modify-write, keeping the other bits.
+  // Sets UPDATE_FLAG_QUIET by a read-modify-write of the current word, keeping the other bits.
   void SetUpdateFlagQuiet() const;
 
-  // The whole region (for reports and tests).
-  std::span<std::uint8_t, kPlatformSharedArgsSize> Bytes() const { return bytes_; }
+  // True once a read or write of the region failed: the run must not go on using it.
+  bool Lost() const { return region_.Lost(); }
 
  private:
   std::uint32_t ReadU32(std::size_t offset) const;
   void WriteU32(std::size_t offset, std::uint32_t value) const;
 
-  std::span<std::uint8_t, kPlatformSharedArgsSize> bytes_;
+  platform::SharedRegion& region_;
 };
 
 }  // namespace firmloader

@@ -1,19 +1,8 @@
 #include "platform/device/debug_output.h"
 
-#include "common/control_bytes.h"
-
-#include <cstdio>
 #include <iterator>
 
 namespace platform {
-
-void StderrDebugOutput::Write(std::u16string_view line) {
-  const std::string text =
-      escapeControls_ ? common::EscapeControlBytes(ToUtf8(line), common::LineEnds::kKept) : ToUtf8(line);
-  // Nowhere to report a failing standard error stream: the line is lost.
-  (void)std::fwrite(text.data(), 1, text.size(), stderr);
-  (void)std::fflush(stderr);
-}
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;

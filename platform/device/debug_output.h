@@ -22,17 +22,6 @@ class RecordingDebugOutput : public DebugOutput {
   std::vector<std::u16string> lines;
 };
 
-// Writes each line as UTF-8 to the process's standard error stream (the Linux front end);
-// on a terminal (escapeControls) with its control bytes escaped.
-class StderrDebugOutput : public DebugOutput {
- public:
-  explicit StderrDebugOutput(bool escapeControls = false) : escapeControls_(escapeControls) {}
-  void Write(std::u16string_view line) override;
-
- private:
-  bool escapeControls_;
-};
-
 #ifdef _WIN32
 // Hands each line to OutputDebugStringW.
 class Win32DebugOutput : public DebugOutput {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/device/shared_region.h"
+
 namespace platform {
 
 // A handle returned by DeviceServices::CreateDeviceFile.
@@ -39,8 +41,9 @@ class DeviceServices {
  public:
   virtual ~DeviceServices() = default;
 
-  // Maps `size` bytes of physical memory; the address through which they are read and written, or nullptr.
-  virtual void* MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool cacheEnable) = 0;
+  // Maps `size` bytes of physical memory; the region through which they are read and written
+  // directly (owned by the services, valid while they live), or nullptr.
+  virtual SharedRegion* MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool cacheEnable) = 0;
 
   // CreateFile on a stream driver by name (such as u"MIS1:"); kInvalidDeviceHandle or kNullDeviceHandle on failure.
   virtual DeviceHandle CreateDeviceFile(std::u16string_view name, std::uint32_t access, std::uint32_t shareMode,

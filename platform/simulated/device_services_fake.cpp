@@ -5,6 +5,7 @@
 
 #include "common/text_format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,16 +17,35 @@ using simulated::NarrowText;
 
 }  // namespace
 
-void* FakeDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool cacheEnable) {
+bool FakeRegion::Access(const char* what, std::size_t offset, std::size_t count) {
+  accesses.push_back(std::string(what) + " " + std::to_string(offset) + " " + std::to_string(count));
+  if (failFromAccess > 0 && static_cast<int>(accesses.size()) >= failFromAccess) lost_ = true;
+  return !lost_;
+}
+
+bool FakeRegion::Read(std::size_t offset, std::span<std::uint8_t> out) {
+  if (!Access("read", offset, out.size())) {
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    return false;
+  }
+  return MemoryRegion(bytes).Read(offset, out);
+}
+
+bool FakeRegion::Write(std::size_t offset, std::span<const std::uint8_t> data) {
+  if (!Access("write", offset, data.size())) return false;
+  return MemoryRegion(bytes).Write(offset, data);
+}
+
+SharedRegion* FakeDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool cacheEnable) {
   char text[80];
   (void)std::snprintf(text, sizeof text, "MmMapIoSpace 0x%llX %u %s", static_cast<unsigned long long>(physicalAddress),
                       static_cast<unsigned>(size), cacheEnable ? "cached" : "uncached");
   calls.emplace_back(text);
-  if (!mapSucceeds || size > region.size()) {
+  if (!mapSucceeds || size > region.bytes.size()) {
     lastError_ = failureError;
     return nullptr;
   }
-  return region.data();
+  return &region;
 }
 
 DeviceHandle FakeDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t access,

@@ -1,10 +1,11 @@
-// The simulated device's requests, the same on every host: the region held in
-// memory and written back, the "MIS1:" answer read whole, and the kernel and
-// power-manager requests that append their line to power.log. Each host
-// supplies only the file operations on the device's own files.
+// The simulated device's requests, the same on every host: the region read and
+// written in place, the "MIS1:" answer read whole, the kernel and power-manager
+// requests that append their line to power.log, and the restart they leave.
+// Each host supplies only the file operations on the device's own files.
 #include "platform/simulated/device_services_simulated.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/device/device_shared_args.h"
 #include "platform/simulated/device_services_simulated_text.h"
@@ -15,22 +16,117 @@ namespace {
 // mis1.bin is read whole when it holds at most this many bytes; a larger file is no answer.
 constexpr std::size_t kMis1ReadLimit = std::size_t{64} * 1024;
 
+// How much of power.log's end is read to find its last line: more than any line it holds.
+constexpr std::size_t kPowerLogTail = 4096;
+
+// The beginning of the power.log line of a reboot request.
+constexpr std::string_view kRebootLinePrefix = "SetSystemPowerState reboot ";
+
 }  // namespace
 
-void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool /*cacheEnable*/) {
+// The mapped region: shared_args.bin read and written in place, and what this run's writes
+// changed, byte by byte.
+class SimulatedDeviceServices::Region : public SharedRegion {
+ public:
+  Region(SimulatedDeviceServices& owner, std::size_t size)
+      : owner_(owner), before_(size), after_(size), written_(size, false) {}
+
+  std::size_t Size() const override { return before_.size(); }
+
+  bool Read(std::size_t offset, std::span<std::uint8_t> out) override {
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    if (!Fits(offset, out.size()) || !Usable(false)) return false;
+    std::string why;
+    if (!owner_.ReadRegionFile(offset, out, why)) return Lose("it could not be read: " + why);
+    // A dry run's writes stay in memory: later reads see them.
+    if (owner_.dryRun_) {
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        if (written_[offset + i]) out[i] = after_[offset + i];
+      }
+    }
+    return true;
+  }
+
+  bool Write(std::size_t offset, std::span<const std::uint8_t> bytes) override {
+    if (!Fits(offset, bytes.size())) return false;
+    std::vector<std::uint8_t> old(bytes.size());
+    if (!Read(offset, old) || !Usable(true)) return false;
+    std::string why;
+    if (!owner_.dryRun_ && !owner_.WriteRegionFile(offset, bytes, why)) {
+      return Lose("it could not be written: " + why);
+    }
+    // A file resized between the check and the write may have been extended by it.
+    if (!Usable(true)) return false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (!written_[offset + i]) before_[offset + i] = old[i];
+      written_[offset + i] = true;
+      after_[offset + i] = bytes[i];
+    }
+    return true;
+  }
+
+  // Asked before the run relies on the region (a device request, say): the file must still be it.
+  bool Lost() override { return !Usable(true); }
+  bool LostAlready() const { return lost_; }
+
+  std::vector<RegionChange> Changes() const {
+    std::vector<RegionChange> changes;
+    for (std::size_t i = 0; i < written_.size();) {
+      if (!written_[i] || before_[i] == after_[i]) {
+        ++i;
+        continue;
+      }
+      RegionChange change;
+      change.offset = i;
+      for (; i < written_.size() && written_[i] && before_[i] != after_[i]; ++i) {
+        change.before.push_back(before_[i]);
+        change.after.push_back(after_[i]);
+      }
+      changes.push_back(std::move(change));
+    }
+    return changes;
+  }
+
+ private:
+  bool Fits(std::size_t offset, std::size_t count) const {
+    return offset <= before_.size() && count <= before_.size() - offset;
+  }
+
+  // False, losing the region, when the file is no longer the region mapped.
+  bool Usable(bool forWriting) {
+    if (lost_) return false;
+    std::string why;
+    if (owner_.RegionFileIntact(before_.size(), forWriting, why)) return true;
+    return Lose(why);
+  }
+
+  bool Lose(const std::string& why) {
+    if (!lost_) owner_.Note(std::string(kSimSharedArgsFile) + ": the region cannot be used any more: " + why);
+    lost_ = true;
+    return false;
+  }
+
+  SimulatedDeviceServices& owner_;
+  std::vector<std::uint8_t> before_;  // each written byte as it was before this run's first write
+  std::vector<std::uint8_t> after_;   // and after its last
+  std::vector<bool> written_;
+  bool lost_ = false;
+};
+
+SharedRegion* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size,
+                                                    bool /*cacheEnable*/) {
   if (physicalAddress != kSharedArgsPhysicalAddress || size == 0) {
     lastError_ = simulated::kErrorInvalidParameter;
     return nullptr;
   }
-  if (!region_.empty()) {
-    if (region_.size() == size) return region_.data();
+  if (region_) {
+    if (region_->Size() == size) return region_.get();
     lastError_ = simulated::kErrorInvalidParameter;
     return nullptr;
   }
-  std::vector<std::uint8_t> bytes;
   std::uint64_t found = 0;
   std::string why;
-  if (!ReadDeviceFile(kSimSharedArgsFile, size, bytes, found, why)) {
+  if (!OpenRegionFile(found, why)) {
     Note(std::string(kSimSharedArgsFile) + ": " + why);
     return nullptr;
   }
@@ -40,23 +136,28 @@ void* SimulatedDeviceServices::MmMapIoSpace(std::uint64_t physicalAddress, std::
          std::to_string(size) + " bytes");
     return nullptr;
   }
-  regionAsRead_ = bytes;
-  regionInFile_ = bytes;
-  region_ = std::move(bytes);
-  return region_.data();
+  region_ = std::make_shared<Region>(*this, size);
+  return region_.get();
 }
 
-bool SimulatedDeviceServices::WriteBackRegion() {
-  if (region_.empty() || region_ == regionInFile_ || dryRun_) return true;
-  std::string why;
-  if (!RewriteDeviceFile(kSimSharedArgsFile, region_, why)) {
-    regionWriteFailed_ = true;
-    Note(std::string(kSimSharedArgsFile) + ": the region could not be written back: " + why);
-    return false;
-  }
-  regionInFile_ = region_;
-  return true;
+std::vector<RegionChange> SimulatedDeviceServices::RegionChanges() const {
+  return region_ ? region_->Changes() : std::vector<RegionChange>{};
 }
+
+bool SimulatedDeviceServices::RegionLost() const { return region_ && region_->LostAlready(); }
+
+bool SimulatedDeviceServices::Restarting() {
+  std::vector<std::uint8_t> tail;
+  std::string why;
+  if (!ReadDeviceFileTail(kSimPowerLogFile, kPowerLogTail, tail, why)) return false;
+  std::string_view text(reinterpret_cast<const char*>(tail.data()), tail.size());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  const std::size_t lineStart = text.find_last_of('\n');
+  const std::string_view lastLine = lineStart == std::string_view::npos ? text : text.substr(lineStart + 1);
+  return lastLine.starts_with(kRebootLinePrefix);
+}
+
+bool SimulatedDeviceServices::RecordStart(std::string& why) { return AppendPowerLogLine(kSimDeviceStartedLine, why); }
 
 DeviceHandle SimulatedDeviceServices::CreateDeviceFile(std::u16string_view name, std::uint32_t /*access*/,
                                                        std::uint32_t /*shareMode*/, std::uint32_t /*creation*/) {
@@ -121,8 +222,6 @@ bool SimulatedDeviceServices::KernelIoControl(std::uint32_t code, const void* in
                                               std::uint32_t /*outSize*/) {
   bool understood = false;
   const std::string line = simulated::KernelIoControlLogLine(code, in, inSize, understood);
-  // The region is in its file before the device restarts.
-  if (understood) WriteBackRegion();
   if (!LogPowerRequest(line)) return false;
   if (!understood) {
     lastError_ = simulated::kErrorNotSupported;  // recorded, but not understood

@@ -1,14 +1,16 @@
 // A simulated TZ480 in a folder, for running FirmLoader off the device:
 //   shared_args.bin  the shared-arguments region at physical 0x80100000, read
-//                    whole when mapped and written back in one write;
+//                    and written in place, field by field, as memory is;
 //   mis1.bin         the answer of the "MIS1:" system-information driver;
-//   power.log        one line per kernel or power-manager request;
+//   power.log        one line per kernel or power-manager request, and a line
+//                    for each start of the device after a reboot;
 //   storage_card/    the storage card, root/ the file-system root (used by
 //                    the device file system, not by these services).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,17 +25,30 @@ inline constexpr const char* kSimPowerLogFile = "power.log";
 inline constexpr const char* kSimStorageCardFolder = "storage_card";
 inline constexpr const char* kSimRootFolder = "root";
 
+// The power.log line of a start of the device (without line end).
+inline constexpr const char* kSimDeviceStartedLine = "Device started";
+
+// A run of region bytes that a run changed (or, in a dry run, would have changed).
+struct RegionChange {
+  std::size_t offset = 0;
+  std::vector<std::uint8_t> before;
+  std::vector<std::uint8_t> after;
+};
+
 // Device services answered from a simulated device folder. The device's own files are
 // used only when they are regular files reached without a symbolic link; anything else
-// (a pipe, a device, a folder, a link) is never opened for reading or writing and counts
-// as a file that cannot be opened.
-//  - MmMapIoSpace, asked for kSharedArgsPhysicalAddress, reads shared_args.bin whole into
-//    memory when it holds exactly `size` bytes and returns that memory; otherwise it fails
-//    (nullptr) with a note naming the size found and the size expected. A second call
-//    returns the same memory.
-//  - The region goes back to the file in one write, when it changed, before the
-//    pre-reboot request and when the run ends (WriteBackRegion, or the destructor). A
-//    file removed, replaced or resized during the run is not written: a note says so.
+// (a pipe, a device, a folder, a link) is never opened and counts as a file that cannot
+// be opened.
+//  - MmMapIoSpace, asked for kSharedArgsPhysicalAddress, opens shared_args.bin for reading
+//    and writing when it holds exactly `size` bytes and may be written (a file without any
+//    write permission is read-only memory, whoever runs), and returns the region; otherwise
+//    it fails (nullptr) with a note saying why. A second call returns the same region.
+//  - The region reads and writes the file at once, each access only the bytes it names.
+//    Before each access it makes sure the file is still the one mapped, still of the
+//    region's size and, for a write, still writable; when it is not (removed, replaced,
+//    resized, made read-only) or the access fails, the region is lost: that access and
+//    every later one fail, with one note. Nothing is ever mapped into memory, so a file
+//    changed under the run never raises a signal.
 //  - CreateDeviceFile(u"MIS1:") reads mis1.bin; a missing file fails with the system's
 //    error number as the last error (2 when it does not exist).
 //  - DeviceIoControl(kIoctlMisSysinfoRequest) answers the file's bytes when the output
@@ -42,7 +57,10 @@ inline constexpr const char* kSimRootFolder = "root";
 //    "KernelIoControl IOCTL_HAL_PRE_REBOOT 1" and
 //    "SetSystemPowerState reboot 0x00800000 0x00001000". A line that cannot be
 //    appended leaves a note; the request still counts as made.
-// A dry run changes no file: the region stays in memory and the requests are only recorded.
+//  - After a reboot request the device is restarting (Restarting) until its start is
+//    recorded (RecordStart).
+// A dry run changes no file: the region's writes are kept in memory (later reads see them)
+// and the requests are only recorded.
 class SimulatedDeviceServices : public DeviceServices {
  public:
   // Uses the device folder `folder` (which need not exist: then everything fails).
@@ -51,7 +69,7 @@ class SimulatedDeviceServices : public DeviceServices {
   SimulatedDeviceServices(const SimulatedDeviceServices&) = delete;
   SimulatedDeviceServices& operator=(const SimulatedDeviceServices&) = delete;
 
-  void* MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool cacheEnable) override;
+  SharedRegion* MmMapIoSpace(std::uint64_t physicalAddress, std::uint32_t size, bool cacheEnable) override;
   DeviceHandle CreateDeviceFile(std::u16string_view name, std::uint32_t access, std::uint32_t shareMode,
                                 std::uint32_t creation) override;
   bool DeviceIoControl(DeviceHandle handle, std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
@@ -63,20 +81,23 @@ class SimulatedDeviceServices : public DeviceServices {
                                     std::uint32_t options) override;
   std::uint32_t GetLastError() const override { return lastError_; }
 
-  // Writes the mapped region back to shared_args.bin when it changed since it was read or
-  // last written (never in a dry run); false, with a note, when it cannot.
-  bool WriteBackRegion();
-
-  // The region as it was read, and as it is now; both empty when nothing was mapped.
-  const std::vector<std::uint8_t>& RegionAsRead() const { return regionAsRead_; }
-  const std::vector<std::uint8_t>& Region() const { return region_; }
-  // True when a write-back of the region failed.
-  bool RegionWriteFailed() const { return regionWriteFailed_; }
+  // The runs of region bytes this run's writes changed (a dry run's: would have changed),
+  // each with the bytes before the run's first write and after its last; a write that
+  // failed changed nothing. Empty when nothing was mapped.
+  std::vector<RegionChange> RegionChanges() const;
+  // True once the region was lost (see above).
+  bool RegionLost() const;
 
   // The power.log lines of every kernel and power-manager request made, in order.
   const std::vector<std::string>& PowerRequests() const { return powerRequests_; }
   // True when every request made is in power.log (false in a dry run with requests).
   bool PowerRequestsRecorded() const { return powerRequestsRecorded_; }
+
+  // True when the last line power.log holds is a reboot request: the device is restarting
+  // and runs nothing until its start is recorded. False without a power.log.
+  bool Restarting();
+  // Appends kSimDeviceStartedLine to power.log (created when missing); false with why.
+  bool RecordStart(std::string& why);
 
   // What the simulated device could not do, one sentence each, in order.
   const std::vector<std::string>& Notes() const { return notes_; }
@@ -85,16 +106,27 @@ class SimulatedDeviceServices : public DeviceServices {
   // Each host's part (device_services_simulated_posix.cpp, _win32.cpp): the folder and the
   // file operations on the device's own files; every failure there sets lastError_.
   struct Impl;
+  class Region;
+
   // A regular file of the device folder: its whole content when it holds at most limit
   // bytes (else empty), and its size (found). False, with lastError_ and why set, when it is
   // missing, not a regular file, reached through a link or cannot be read.
   bool ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes, std::uint64_t& found,
                       std::string& why);
-  // Replaces the content of the existing regular file name, which must still hold
-  // bytes.size() bytes, in one write; false with why when it cannot.
-  bool RewriteDeviceFile(const char* name, const std::vector<std::uint8_t>& bytes, std::string& why);
+  // The last bytes (at most limit) of a regular file of the device folder; false as above.
+  bool ReadDeviceFileTail(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes, std::string& why);
   // Appends one line and "\n" to power.log (created when missing); false with why.
   bool AppendPowerLogLine(const std::string& line, std::string& why);
+
+  // The region's file, held open from the mapping on. OpenRegionFile opens shared_args.bin
+  // for reading and writing when it is a regular file that may be written, and gives its
+  // size (found); false with lastError_ and why. RegionFileIntact tells whether the name
+  // still leads to the file opened, which still has size bytes and, forWriting, may still be
+  // written; false with why. The reads and writes are positioned; false with why.
+  bool OpenRegionFile(std::uint64_t& found, std::string& why);
+  bool RegionFileIntact(std::size_t size, bool forWriting, std::string& why);
+  bool ReadRegionFile(std::size_t offset, std::span<std::uint8_t> out, std::string& why);
+  bool WriteRegionFile(std::size_t offset, std::span<const std::uint8_t> bytes, std::string& why);
 
   // Records a request's power.log line and appends it unless this is a dry run; false
   // (with a note) when it could not be appended.
@@ -103,16 +135,15 @@ class SimulatedDeviceServices : public DeviceServices {
 
   bool dryRun_;
   std::uint32_t lastError_ = 0;
-  std::vector<std::uint8_t> regionAsRead_;
-  std::vector<std::uint8_t> region_;
-  std::vector<std::uint8_t> regionInFile_;  // what shared_args.bin holds, as far as this run knows
-  bool regionWriteFailed_ = false;
   std::vector<std::string> powerRequests_;
   bool powerRequestsRecorded_ = true;
   std::vector<std::string> notes_;
   std::vector<std::pair<DeviceHandle, std::vector<std::uint8_t>>> openAnswers_;  // open "MIS1:" handles
   DeviceHandle nextHandle_ = 0x100;
   std::unique_ptr<Impl> impl_;
+  // Shared, so that the hosts' files, which end the services and do not see the region's
+  // class, can let it go.
+  std::shared_ptr<Region> region_;
 };
 
 }  // namespace platform

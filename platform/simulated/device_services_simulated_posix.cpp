@@ -37,6 +37,8 @@ std::string ErrnoText(int error) {
 
 struct SimulatedDeviceServices::Impl {
   std::string folder;
+  int regionFd = -1;        // shared_args.bin, open for reading and writing from the mapping on
+  struct stat regionId {};  // the file mapped: its device and inode
 
   // Opens name in the device folder: never through a symbolic link, never blocking (a pipe
   // without a partner would wait for ever), and only when it is a regular file. -1, with
@@ -66,8 +68,9 @@ SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder, bool
   impl_->folder = folder;
 }
 
-// The end of the run: the region goes back to its file.
-SimulatedDeviceServices::~SimulatedDeviceServices() { WriteBackRegion(); }
+SimulatedDeviceServices::~SimulatedDeviceServices() {
+  if (impl_->regionFd >= 0) ::close(impl_->regionFd);
+}
 
 bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes,
                                              std::uint64_t& found, std::string& why) {
@@ -102,30 +105,6 @@ bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit
   return true;
 }
 
-bool SimulatedDeviceServices::RewriteDeviceFile(const char* name, const std::vector<std::uint8_t>& bytes,
-                                                std::string& why) {
-  int error = 0;
-  const int fd = impl_->OpenRegular(name, O_WRONLY, error, why);
-  if (fd < 0) {
-    lastError_ = static_cast<std::uint32_t>(error);
-    return false;
-  }
-  FdCloser closer(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != bytes.size()) {
-    lastError_ = simulated::kErrorGenFailure;
-    why = "its size changed during the run (" + std::to_string(st.st_size) + " bytes)";
-    return false;
-  }
-  const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), 0);
-  if (n != static_cast<ssize_t>(bytes.size())) {
-    lastError_ = n < 0 ? static_cast<std::uint32_t>(errno) : simulated::kErrorGenFailure;
-    why = n < 0 ? ErrnoText(errno) : "written only in part";
-    return false;
-  }
-  return true;
-}
-
 bool SimulatedDeviceServices::AppendPowerLogLine(const std::string& line, std::string& why) {
   int error = 0;
   const int fd = impl_->OpenRegular(kSimPowerLogFile, O_WRONLY | O_CREAT | O_APPEND, error, why);
@@ -142,6 +121,128 @@ bool SimulatedDeviceServices::AppendPowerLogLine(const std::string& line, std::s
     return false;
   }
   return true;
+}
+
+bool SimulatedDeviceServices::ReadDeviceFileTail(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                                                 std::string& why) {
+  int error = 0;
+  const int fd = impl_->OpenRegular(name, O_RDONLY, error, why);
+  if (fd < 0) {
+    lastError_ = static_cast<std::uint32_t>(error);
+    return false;
+  }
+  FdCloser closer(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    lastError_ = static_cast<std::uint32_t>(errno);
+    why = ErrnoText(errno);
+    return false;
+  }
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const std::size_t count = size < limit ? static_cast<std::size_t>(size) : limit;
+  bytes.assign(count, 0);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, count - done, static_cast<off_t>(size - count + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the file shrank: what was read is its end
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return true;
+}
+
+bool SimulatedDeviceServices::OpenRegionFile(std::uint64_t& found, std::string& why) {
+  int error = 0;
+  const int fd = impl_->OpenRegular(kSimSharedArgsFile, O_RDWR, error, why);
+  if (fd < 0) {
+    lastError_ = static_cast<std::uint32_t>(error);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    // Without any write permission the file is read-only memory, also for a user whom the
+    // system would let write it.
+    lastError_ = EACCES;
+    why = "read-only (no write permission)";
+    ::close(fd);
+    return false;
+  }
+  found = static_cast<std::uint64_t>(st.st_size);
+  impl_->regionFd = fd;
+  impl_->regionId = st;
+  return true;
+}
+
+bool SimulatedDeviceServices::RegionFileIntact(std::size_t size, bool forWriting, std::string& why) {
+  struct stat open {};
+  if (::fstat(impl_->regionFd, &open) != 0) {
+    why = ErrnoText(errno);
+    return false;
+  }
+  struct stat named {};
+  const std::string path = impl_->folder + "/" + kSimSharedArgsFile;
+  if (::lstat(path.c_str(), &named) != 0) {
+    why = "it was removed during the run";
+    return false;
+  }
+  if (named.st_dev != impl_->regionId.st_dev || named.st_ino != impl_->regionId.st_ino) {
+    why = "it was replaced during the run";
+    return false;
+  }
+  if (open.st_nlink == 0) {
+    why = "it was removed during the run";
+    return false;
+  }
+  if (static_cast<std::uint64_t>(open.st_size) != size) {
+    why = "its size changed during the run (" + std::to_string(open.st_size) + " bytes)";
+    return false;
+  }
+  if (forWriting && (open.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    why = "it was made read-only during the run";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Repeats a positioned read or write (transfer(done) moves the bytes from done on) until count
+// bytes are done; false, with why, when it fails or moves nothing (then shortText says why).
+template <typename Transfer>
+bool TransferAll(const Transfer& transfer, std::size_t count, const char* shortText, std::string& why) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = transfer(done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = n < 0 ? ErrnoText(errno) : shortText;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SimulatedDeviceServices::ReadRegionFile(std::size_t offset, std::span<std::uint8_t> out, std::string& why) {
+  const int fd = impl_->regionFd;
+  return TransferAll(
+      [&](std::size_t done) {
+        return ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+      },
+      out.size(), "it ended early", why);
+}
+
+bool SimulatedDeviceServices::WriteRegionFile(std::size_t offset, std::span<const std::uint8_t> bytes,
+                                              std::string& why) {
+  const int fd = impl_->regionFd;
+  return TransferAll(
+      [&](std::size_t done) {
+        return ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+      },
+      bytes.size(), "written only in part", why);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,104 +25,183 @@ class SimulatedDeviceTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(SimulatedDeviceTest, RegionIsReadWholeAndWrittenBackWhenItChanged) {
-  dir.Write(platform::kSimSharedArgsFile, testing_support::PatternBytes(1776, 7));
-  {
-    SimulatedDeviceServices device(dir.path());
-    auto* region = static_cast<unsigned char*>(device.MmMapIoSpace(0x80100000u, 1776, false));
-    ASSERT_NE(region, nullptr);
-    EXPECT_EQ(device.MmMapIoSpace(0x80100000u, 1776, false), region);  // mapped once
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(region), 1776), testing_support::PatternBytes(1776, 7));
-    region[1764] = 0xAB;
-    region[1775] = 0xCD;
-    // Nothing reaches the file before the reboot request or the end of the run.
-    EXPECT_EQ(dir.Read(platform::kSimSharedArgsFile), testing_support::PatternBytes(1776, 7));
-    const unsigned char one[4] = {1, 0, 0, 0};
-    device.KernelIoControl(platform::kIoctlHalPreReboot, one, 4, nullptr, 0);
-    std::string expected = testing_support::PatternBytes(1776, 7);
-    expected[1764] = static_cast<char>(0xAB);
-    expected[1775] = static_cast<char>(0xCD);
-    EXPECT_EQ(dir.Read(platform::kSimSharedArgsFile), expected);
-    region[0] = 0x11;
-  }
-  EXPECT_EQ(static_cast<unsigned char>(dir.Read(platform::kSimSharedArgsFile)[0]), 0x11);  // at the end of the run
+// Bytes of a file as another party changes them in place: the file keeps its length.
+void PatchFile(const std::string& path, std::size_t offset, const std::string& bytes) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(file.good()) << path;
 }
 
-TEST_F(SimulatedDeviceTest, DryRunWritesNothing) {
-  dir.Write(platform::kSimSharedArgsFile, testing_support::PatternBytes(1776, 7));
+std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+
+// The region is the file: a write reaches it at once and touches only its bytes, a read sees
+// what the file holds then, bytes another party writes meanwhile stay written.
+TEST_F(SimulatedDeviceTest, RegionReadsAndWritesTheFileInPlaceFieldByField) {
+  const std::string initial = testing_support::PatternBytes(1776, 7);
+  const std::string path = dir.Write(platform::kSimSharedArgsFile, initial);
+  SimulatedDeviceServices device(dir.path());
+  platform::SharedRegion* region = device.MmMapIoSpace(0x80100000u, 1776, false);
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(device.MmMapIoSpace(0x80100000u, 1776, false), region);  // mapped once
+  EXPECT_EQ(region->Size(), 1776u);
+
+  const std::vector<std::uint8_t> name = Bytes("TZ480.PFU");
+  ASSERT_TRUE(region->Write(1504, name));
+  std::string expected = initial;
+  expected.replace(1504, name.size(), "TZ480.PFU");
+  EXPECT_EQ(dir.Read(platform::kSimSharedArgsFile), expected);  // at once, and nothing else
+
+  PatchFile(path, 1766, "\x7E");  // another party's byte, inside updateFlags
+  PatchFile(path, 10, "\x55");
+  std::array<std::uint8_t, 4> flags{};
+  ASSERT_TRUE(region->Read(1764, flags));
+  EXPECT_EQ(flags[2], 0x7E);  // what the file holds now
+  flags[1] = 0x40;
+  ASSERT_TRUE(region->Write(1764, flags));
+  expected[10] = '\x55';
+  expected[1765] = '\x40';
+  expected[1766] = '\x7E';
+  EXPECT_EQ(dir.Read(platform::kSimSharedArgsFile), expected);
+  EXPECT_FALSE(region->Lost());
+
+  // What this run changed, byte by byte: not the bytes another party wrote.
+  const std::vector<platform::RegionChange> changes = device.RegionChanges();
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].offset, 1504u);
+  EXPECT_EQ(changes[0].after, name);
+  EXPECT_EQ(changes[1].offset, 1765u);
+  EXPECT_EQ(changes[1].after, std::vector<std::uint8_t>{0x40});
+  EXPECT_TRUE(device.Notes().empty());
+
+  // Outside the region nothing is read or written, and the region is not lost for it.
+  std::array<std::uint8_t, 4> beyond{};
+  EXPECT_FALSE(region->Read(1774, beyond));
+  EXPECT_FALSE(region->Write(1776, std::vector<std::uint8_t>{1}));
+  EXPECT_FALSE(region->Lost());
+}
+
+TEST_F(SimulatedDeviceTest, DryRunWritesNothingAndReadsItsOwnWrites) {
+  const std::string initial = testing_support::PatternBytes(1776, 7);
+  dir.Write(platform::kSimSharedArgsFile, initial);
   {
     SimulatedDeviceServices device(dir.path(), /*dryRun=*/true);
-    auto* region = static_cast<unsigned char*>(device.MmMapIoSpace(0x80100000u, 1776, false));
+    platform::SharedRegion* region = device.MmMapIoSpace(0x80100000u, 1776, false);
     ASSERT_NE(region, nullptr);
-    region[1764] = 0xAB;
+    ASSERT_TRUE(region->Write(1765, std::vector<std::uint8_t>{0xAB}));
+    std::array<std::uint8_t, 2> read{};
+    ASSERT_TRUE(region->Read(1764, read));
+    EXPECT_EQ(read[0], static_cast<std::uint8_t>(initial[1764]));
+    EXPECT_EQ(read[1], 0xAB);
     const unsigned char one[4] = {1, 0, 0, 0};
     EXPECT_TRUE(device.KernelIoControl(platform::kIoctlHalPreReboot, one, 4, nullptr, 0));
     EXPECT_EQ(device.SetSystemPowerState(u"reboot", platform::kPowerStateReset, platform::kPowerForce), 0u);
-    EXPECT_TRUE(device.WriteBackRegion());
     EXPECT_EQ(device.PowerRequests(), (std::vector<std::string>{"KernelIoControl IOCTL_HAL_PRE_REBOOT 1",
                                                                 "SetSystemPowerState reboot 0x00800000 0x00001000"}));
     EXPECT_FALSE(device.PowerRequestsRecorded());
-    EXPECT_EQ(device.RegionAsRead()[1764], static_cast<std::uint8_t>(testing_support::PatternBytes(1776, 7)[1764]));
-    EXPECT_EQ(device.Region()[1764], 0xAB);
+    ASSERT_EQ(device.RegionChanges().size(), 1u);
+    EXPECT_EQ(device.RegionChanges()[0].offset, 1765u);
+    EXPECT_FALSE(device.Restarting());  // nothing reached power.log
   }
-  EXPECT_EQ(dir.Read(platform::kSimSharedArgsFile), testing_support::PatternBytes(1776, 7));
+  EXPECT_EQ(dir.Read(platform::kSimSharedArgsFile), initial);
   EXPECT_FALSE(std::filesystem::exists(dir.Join(platform::kSimPowerLogFile)));
 }
 
-TEST_F(SimulatedDeviceTest, RegionFileChangedDuringTheRunIsNotWrittenAndSaysSo) {
+// A region file that stops being the region mapped loses the region: that access and every
+// later one fail, with one note, and no signal is raised.
+TEST_F(SimulatedDeviceTest, RegionFileChangedDuringTheRunLosesTheRegion) {
   struct Case {
     const char* what;
     void (*change)(const std::string& path);
+    const char* why;
   };
   const Case cases[] = {
-      {"truncated", [](const std::string& path) { std::filesystem::resize_file(path, 100); }},
-      {"removed", [](const std::string& path) { std::filesystem::remove(path); }},
+      {"truncated", [](const std::string& path) { std::filesystem::resize_file(path, 100); },
+       "its size changed during the run (100 bytes)"},
+      {"made longer", [](const std::string& path) { std::filesystem::resize_file(path, 4096); },
+       "its size changed during the run (4096 bytes)"},
+      {"made read-only", [](const std::string& path) { testing_support::MakeReadOnly(path); },
+       "it was made read-only during the run"},
+#ifndef _WIN32
+      // Windows lets nobody remove or replace a file that is open without delete sharing.
+      {"removed", [](const std::string& path) { std::filesystem::remove(path); }, "it was removed during the run"},
+      {"replaced",
+       [](const std::string& path) {
+         std::filesystem::copy_file(path, path + ".new");
+         std::filesystem::rename(path + ".new", path);
+       },
+       "it was replaced during the run"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir device;
     const std::string path = device.Write(platform::kSimSharedArgsFile, std::string(1776, 'x'));
     SimulatedDeviceServices services(device.path());
-    auto* region = static_cast<unsigned char*>(services.MmMapIoSpace(0x80100000u, 1776, false));
+    platform::SharedRegion* region = services.MmMapIoSpace(0x80100000u, 1776, false);
     ASSERT_NE(region, nullptr);
+    ASSERT_TRUE(region->Write(1504, std::vector<std::uint8_t>{'A', 0}));
     c.change(path);
-    region[1764] = 0x40;  // the run goes on in memory: no signal
-    EXPECT_FALSE(services.WriteBackRegion());
-    EXPECT_TRUE(services.RegionWriteFailed());
-    ASSERT_FALSE(services.Notes().empty());
-    EXPECT_NE(services.Notes().back().find("could not be written back"), std::string::npos);
+    EXPECT_FALSE(region->Write(1765, std::vector<std::uint8_t>{0x40}));
+    EXPECT_TRUE(region->Lost());
+    std::array<std::uint8_t, 4> word{};
+    EXPECT_FALSE(region->Read(1472, word));  // lost for good
+    EXPECT_TRUE(services.RegionLost());
+    ASSERT_EQ(services.Notes().size(), 1u);
+    EXPECT_EQ(services.Notes()[0], std::string("shared_args.bin: the region cannot be used any more: ") + c.why);
   }
 }
 
-TEST_F(SimulatedDeviceTest, MappingFailsWithoutARegionOfTheRightSize) {
+#ifdef _WIN32
+TEST_F(SimulatedDeviceTest, RegionFileCannotBeRemovedWhileMapped) {
+  const std::string path = dir.Write(platform::kSimSharedArgsFile, std::string(1776, 'x'));
+  SimulatedDeviceServices services(dir.path());
+  platform::SharedRegion* region = services.MmMapIoSpace(0x80100000u, 1776, false);
+  ASSERT_NE(region, nullptr);
+  std::error_code error;
+  EXPECT_FALSE(std::filesystem::remove(path, error));
+  EXPECT_TRUE(region->Write(1765, std::vector<std::uint8_t>{0x40}));
+  EXPECT_FALSE(region->Lost());
+}
+#endif
+
+TEST_F(SimulatedDeviceTest, MappingFailsWithoutARegionOfTheRightSizeThatMayBeWritten) {
   struct Case {
     const char* name;
     int fileSize;  // -1: no file
+    bool readOnly;
     std::uint64_t address;
+    std::string note;  // "" when there is none to check
   };
+#ifdef _WIN32
+  const std::string readOnlyNote = "shared_args.bin: read-only";
+#else
+  const std::string readOnlyNote = "shared_args.bin: read-only (no write permission)";
+#endif
   const Case cases[] = {
-      {"missing file", -1, 0x80100000u},
-      {"one byte short", 1775, 0x80100000u},
-      {"one byte long", 1777, 0x80100000u},
-      {"empty file", 0, 0x80100000u},
-      {"other physical address", 1776, 0x80200000u},
+      {"missing file", -1, false, 0x80100000u, ""},
+      {"one byte short", 1775, false, 0x80100000u, "shared_args.bin holds 1775 bytes; the region is 1776 bytes"},
+      {"one byte long", 1777, false, 0x80100000u, "shared_args.bin holds 1777 bytes; the region is 1776 bytes"},
+      {"empty file", 0, false, 0x80100000u, "shared_args.bin holds 0 bytes; the region is 1776 bytes"},
+      {"read-only file", 1776, true, 0x80100000u, readOnlyNote},
+      {"other physical address", 1776, false, 0x80200000u, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir device;
     if (c.fileSize >= 0) {
-      device.Write(platform::kSimSharedArgsFile, std::string(static_cast<std::size_t>(c.fileSize), 'x'));
+      const std::string path =
+          device.Write(platform::kSimSharedArgsFile, std::string(static_cast<std::size_t>(c.fileSize), 'x'));
+      if (c.readOnly) testing_support::MakeReadOnly(path);
     }
     SimulatedDeviceServices services(device.path());
     EXPECT_EQ(services.MmMapIoSpace(c.address, 1776, false), nullptr);
-    if (c.fileSize > 0 && c.address == 0x80100000u) {
-      // The note names the size found and the size expected.
+    if (!c.note.empty()) {
       ASSERT_EQ(services.Notes().size(), 1u);
-      EXPECT_EQ(services.Notes()[0],
-                "shared_args.bin holds " + std::to_string(c.fileSize) + " bytes; the region is 1776 bytes");
+      EXPECT_EQ(services.Notes()[0], c.note);
     }
     if (c.fileSize >= 0) {
-      EXPECT_EQ(device.Read(platform::kSimSharedArgsFile).size(), static_cast<std::size_t>(c.fileSize));
+      EXPECT_EQ(device.Read(platform::kSimSharedArgsFile), std::string(static_cast<std::size_t>(c.fileSize), 'x'));
     }
   }
 }
@@ -172,6 +252,46 @@ TEST_F(SimulatedDeviceTest, RebootRequestsAreAppendedToPowerLog) {
             "earlier line\n"
             "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n"
             "SetSystemPowerState reboot 0x00800000 0x00001000\n");
+}
+
+// After a reboot request the device is restarting until its start is recorded.
+TEST_F(SimulatedDeviceTest, RebootLeavesTheDeviceRestartingUntilItsStartIsRecorded) {
+  struct Case {
+    const char* what;
+    std::string powerLog;  // "(none)": no power.log
+    bool restarting;
+  };
+  const std::string reboot =
+      "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\nSetSystemPowerState reboot 0x00800000 0x00001000\n";
+  const Case cases[] = {
+      {"no power.log", "(none)", false},
+      {"empty power.log", "", false},
+      {"after a reboot", reboot, true},
+      {"after a reboot, CR LF line ends", "SetSystemPowerState reboot 0x00800000 0x00001000\r\n", true},
+      {"started again", reboot + "Device started\n", false},
+      {"rebooted again after a start", reboot + "Device started\n" + reboot, true},
+      {"only the pre-reboot request", "KernelIoControl IOCTL_HAL_PRE_REBOOT 1\n", false},
+      {"a long log ending in a reboot", std::string(100000, 'x') + "\n" + reboot, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir device;
+    if (c.powerLog != "(none)") device.Write(platform::kSimPowerLogFile, c.powerLog);
+    SimulatedDeviceServices services(device.path());
+    EXPECT_EQ(services.Restarting(), c.restarting);
+  }
+
+  SimulatedDeviceServices device(dir.path());
+  EXPECT_FALSE(device.Restarting());
+  const unsigned char one[4] = {1, 0, 0, 0};
+  device.KernelIoControl(platform::kIoctlHalPreReboot, one, 4, nullptr, 0);
+  EXPECT_FALSE(device.Restarting());  // the power manager has not been asked yet
+  device.SetSystemPowerState(u"reboot", platform::kPowerStateReset, platform::kPowerForce);
+  EXPECT_TRUE(device.Restarting());
+  std::string why;
+  ASSERT_TRUE(device.RecordStart(why)) << why;
+  EXPECT_FALSE(device.Restarting());
+  EXPECT_EQ(dir.Read(platform::kSimPowerLogFile), reboot + "Device started\n");
 }
 
 TEST(SimulatedDeviceLogLines, RequestsAreLoggedWithTheirArguments) {

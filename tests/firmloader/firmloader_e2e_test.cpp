@@ -48,7 +48,7 @@ TEST(FirmloaderQuiet, UpdateLeavesTheRequestRebootsAndLogsTheMainPath) {
 
   const e2e::ProcessResult r = Firmloader(device, "-q TZ480.PFU");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "");  // no message box
+  EXPECT_EQ(r.out, "update requested: TZ480.PFU (quiet); the device restarts to install it\n");  // no message box
   EXPECT_EQ(device.PowerLog(), updater_testing::kRebootPowerLog);
 
   auto expected = before;
@@ -77,15 +77,29 @@ TEST(FirmloaderQuiet, EachProblemIsShownInOneMessageBox) {
     std::vector<std::string> cardPackages;
     std::string commandLine;
     std::string message;  // as drawn: one line per line of the text
+    std::string summary;
   };
   const Case cases[] = {
-      {"package not found", {"TZ480.PFU"}, "-q TZ999.PFU", "  Could Not Find Image File!\n"},
-      {"no name", {"TZ480.PFU"}, "-q", "  -q option requires file name!\n"},
+      {"package not found",
+       {"TZ480.PFU"},
+       "-q TZ999.PFU",
+       "  Could Not Find Image File!\n",
+       "no update: no file named TZ999.PFU on the storage card or in the root\n"},
+      {"no name",
+       {"TZ480.PFU"},
+       "-q",
+       "  -q option requires file name!\n",
+       "no update: -q was given without a package name\n"},
       {"the name matches two copies",
        {"TZ480.PFU", "tz480.pfu"},
        "-Q TZ480.PFU",
-       "  Error: Multiple 'TZ480' image files are not allowed!\n"},
-      {"unsafe name", {"TZ480.PFU"}, "-quiet ..\\TZ480.PFU", "  Could Not Find Image File!\n"},
+       "  Error: Multiple 'TZ480' image files are not allowed!\n",
+       "no update: 2 packages were accepted; only one is allowed\n"},
+      {"unsafe name",
+       {"TZ480.PFU"},
+       "-quiet ..\\TZ480.PFU",
+       "  Could Not Find Image File!\n",
+       "no update: the quiet package name \"..\\x5cTZ480.PFU\" is not a plain file name (path separator)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,7 +108,8 @@ TEST(FirmloaderQuiet, EachProblemIsShownInOneMessageBox) {
     const auto before = device.SharedArgs();
     const e2e::ProcessResult r = Firmloader(device, c.commandLine);
     EXPECT_EQ(r.exitCode, 3);  // no update request
-    EXPECT_EQ(r.out, "\n[ Message box: FirmLoader(v.1.8.0) ]\n" + c.message + "  [ OK ]\n> ok (acknowledged)\n");
+    EXPECT_EQ(r.out,
+              "\n[ Message box: FirmLoader(v.1.8.0) ]\n" + c.message + "  [ OK ]\n> ok (acknowledged)\n" + c.summary);
     EXPECT_EQ(device.PowerLog(), "");
     const auto after = device.SharedArgs();
     EXPECT_TRUE(std::equal(after.begin() + layout::kUpdateFlags, after.end(), before.begin() + layout::kUpdateFlags));
@@ -111,13 +126,12 @@ TEST(FirmloaderQuiet, CombinationMessageSpansTwoLines) {
   EXPECT_THAT(r.out, HasSubstr(R"("text":"Image combination failed!\nPlease Consult User Guide.")"));
   EXPECT_THAT(r.out,
               HasSubstr(R"("candidates":[{"path":"\\Storage Card\\A.PFU","kind":8,"result":4,"counted":false,)"
-                        R"("kindName":"PACKAGE","resultBits":["CHK_FOREIGN"],"reason":"a part's information )"
-                        R"(block has not the magic text \"TZ_1277560600\" (MaginNumber of '\\Storage Card\\A.PFU' )"
-                        R"j(Is Mismatched!)"},)j"
+                        R"("kindName":"PACKAGE","resultBits":["CHK_FOREIGN"],"reason":"the NK part's magic text )"
+                        R"(is \"NOT_OURS\", not \"TZ_1277560600\""},)"
                         R"({"path":"\\Storage Card\\a.pfu","kind":8,"result":0,"counted":true,)"
                         R"("kindName":"PACKAGE","resultBits":["CHK_OK"],"reason":null}])"));
-  EXPECT_THAT(r.out, HasSubstr(R"("reason":"combination rule: with an SBOOT part, EBOOT and NK are needed too; )"
-                               R"(found SBOOT=1, EBOOT=0, NK=1")"));
+  EXPECT_THAT(r.out, HasSubstr(R"("reason":"SBOOT, NK cannot be installed together; allowed are NK alone, )"
+                               R"(EBOOT alone, EBOOT and NK, or SBOOT, EBOOT and NK")"));
 }
 
 TEST(FirmloaderInteractive, OkNoOkYesRequestsTheReboot) {
@@ -258,7 +272,8 @@ TEST(FirmloaderJson, InteractiveReportHoldsEveryField) {
   EXPECT_THAT(r.out,
               HasSubstr(R"j(,"log":"**********************************\r\n****   Firm Loader  Utility  *****\r\n)j"));
   EXPECT_THAT(r.out,
-              ::testing::EndsWith(R"j(***      Exit  FirmLoader      ***\r\n**********************************\r\n"})j"
+              ::testing::EndsWith(R"j(***      Exit  FirmLoader      ***\r\n**********************************\r\n",)j"
+                                  R"j("regionLost":false})j"
                                   "\n"));
 }
 
@@ -276,8 +291,7 @@ TEST(FirmloaderJson, CandidatesTellWhyImagesWereRefused) {
   EXPECT_THAT(r.out,
               HasSubstr(R"("candidates":[{"path":"\\Storage Card\\TZ480.PFU","kind":8,"result":32,"counted":false,)"
                         R"("kindName":"PACKAGE","resultBits":["CHK_NEWLCD"],"reason":"the device has the new display )"
-                        R"(panel (newLcdPanel 1) and the OS version 10.06.C2, 10.06.C2, 10.06.C2 does not satisfy its )"
-                        R"(rule: Device with new LCD, requires 10.07 or later"},)"
+                        R"(panel, which needs OS 10.07 or later, and the SBOOT part holds OS 10.06.C2"},)"
                         R"({"path":"\\Storage Card\\NK.OUT","kind":6,"result":0,"counted":true,)"
                         R"("kindName":"NK","resultBits":["CHK_OK"],"reason":null}],)"));
   EXPECT_THAT(r.out,

@@ -9,11 +9,11 @@
 
 #include "fwimage/firmloader_state.h"
 #include "fwimage/image_info_text.h"
+#include "fwimage/image_scan.h"
 #include "fwimage/image_validation.h"
 #include "platform/device/device_shared_args.h"
 #include "tests/fuzz/fuzz_inputs.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "updater/image_scan.h"
 
 namespace {
 

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/simulated/device_services_simulated.h"
 #include "testing/test_device.h"
+#include "testing/test_support.h"
 
 namespace ui_firmloader {
 
 struct DevicePlan {
-  bool sharedArgs = true;                 // false: no shared_args.bin, so the region cannot be mapped
-  bool mis1 = true;                       // false: no "MIS1:" answer
-  std::vector<std::string> cardPackages;  // full packages (all three parts) on the card, by name
+  bool sharedArgs = true;                   // false: no shared_args.bin, so the region cannot be mapped
+  bool mis1 = true;                         // false: no "MIS1:" answer
+  std::vector<std::string> cardPackages{};  // full packages (all three parts) on the card, by name
+  bool readOnlyRegion = false;              // shared_args.bin read-only
+  std::string powerLog{};                   // power.log's text ("": none)
 };
 
 // Empties folder (which must exist) and builds the device of plan in it.
@@ -24,6 +28,8 @@ inline std::unique_ptr<updater_testing::TestDevice> BuildDevice(const std::files
   if (!plan.sharedArgs) device->RemoveSharedArgs();
   if (plan.mis1) device->WriteMis1(updater_testing::RunningFirmware());
   for (const std::string& name : plan.cardPackages) device->AddPackageToCard(name);
+  if (plan.readOnlyRegion) testing_support::MakeReadOnly(device->Join(platform::kSimSharedArgsFile));
+  if (!plan.powerLog.empty()) device->WritePowerLog(plan.powerLog);
   return device;
 }
 

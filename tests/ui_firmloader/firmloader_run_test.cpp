@@ -12,6 +12,7 @@
 
 #include "platform/simulated/device_services_simulated.h"
 #include "testing/test_device.h"
+#include "testing/test_support.h"
 #include "tests/ui_firmloader/debugged_process.h"
 #include "tests/ui_firmloader/device_plan.h"
 #include "tests/ui_firmloader/options.h"
@@ -209,6 +210,96 @@ TEST_F(InteractiveRun, ALeadingBlankEndsTheCommandLine) {
   EXPECT_EQ(Region(), ExpectedRegion("", updater_testing::kInitialUpdateFlags));
 }
 
+// The region is the device's memory: pfuFileName is there while the dialog is open, and bytes
+// another party writes meanwhile stay written, other bits of updateFlags included.
+TEST_F(InteractiveRun, TheRegionIsTheDevicesMemoryWhileTheDialogIsOpen) {
+  Build(DevicePlan{.cardPackages = {"TZ480.PFU"}});
+  auto process = Start(" SOME.PFU");
+  const HWND dialog = WaitForConfirmDialog(process->ProcessId());
+  ASSERT_NE(dialog, nullptr) << "dialog 101 did not appear";
+  EXPECT_EQ(Region(), ExpectedRegion("SOME.PFU", updater_testing::kInitialUpdateFlags));
+
+  device_->PatchSharedArgs(10, {0xA5});
+  device_->PatchSharedArgs(layout::kUpdateFlags + 2, {0x02});  // 0x00010001 -> 0x00020001
+  ASSERT_TRUE(ClickButton(dialog, IDOK));
+  const HWND box = WaitForMessageBox(process->ProcessId());
+  ASSERT_NE(box, nullptr) << "the factory-reset question did not appear";
+  ASSERT_TRUE(ClickButton(box, IDYES));
+  ExpectEndsWithZero(*process);
+
+  std::vector<std::uint8_t> expected = ExpectedRegion("SOME.PFU", 0x00020001u);
+  expected[10] = 0xA5;
+  EXPECT_EQ(Region(), expected);
+  EXPECT_EQ(PowerLog(), std::string(updater_testing::kRebootPowerLog));
+}
+
+// A region file truncated or made read-only while the dialog is open is lost: the accepted
+// update gets the message for a region that cannot be used, and no reboot.
+TEST_F(InteractiveRun, ARegionLostWhileTheDialogIsOpenGetsNoReboot) {
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path& region);
+  };
+  const Case cases[] = {
+      {"truncated", [](const fs::path& region) { fs::resize_file(region, 100); }},
+      {"made read-only", [](const fs::path& region) { testing_support::MakeReadOnly(region.string()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(DevicePlan{.cardPackages = {"TZ480.PFU"}});
+    auto process = Start("");
+    const HWND dialog = WaitForConfirmDialog(process->ProcessId());
+    ASSERT_NE(dialog, nullptr) << "dialog 101 did not appear";
+    c.change(Device() / platform::kSimSharedArgsFile);
+    ASSERT_TRUE(ClickButton(dialog, IDOK));
+    HWND box = WaitForMessageBox(process->ProcessId());
+    ASSERT_NE(box, nullptr) << "the factory-reset question did not appear";
+    ASSERT_TRUE(ClickButton(box, IDYES));
+    ASSERT_TRUE(WaitForGone(box));
+    box = WaitForMessageBox(process->ProcessId());
+    ASSERT_NE(box, nullptr) << "no message about the region";
+    const MessageBoxContents lost = ReadMessageBox(box);
+    EXPECT_EQ(lost.caption, kTitle);
+    EXPECT_EQ(lost.text, "The shared arguments region cannot be accessed!\nThe update was not requested.");
+    ASSERT_TRUE(ClickButton(box, IDOK));
+    ExpectEndsWithZero(*process);
+    EXPECT_EQ(PowerLog(), "");
+  }
+}
+
+// One run at a time: while the first run holds the device, a second one waits; when the wait
+// ends first, it says so and changes nothing, and when the first ends first, it makes its own
+// request, which stays in the region.
+TEST_F(InteractiveRun, SecondRunsWaitForTheFirst) {
+  Build(DevicePlan{.cardPackages = {"TZ480.PFU"}});
+  auto first = Start("");
+  const HWND dialog = WaitForConfirmDialog(first->ProcessId());
+  ASSERT_NE(dialog, nullptr) << "dialog 101 did not appear";
+  const std::vector<std::uint8_t> region = Region();
+
+  auto gaveUp = Start(" -q TZ480.PFU");
+  const HWND box = WaitForMessageBox(gaveUp->ProcessId(), 60000);
+  ASSERT_NE(box, nullptr) << "the second run said nothing";
+  const MessageBoxContents busy = ReadMessageBox(box);
+  EXPECT_EQ(busy.caption, kTitle);
+  EXPECT_EQ(busy.text, "The device is busy with another FirmLoader run.\nNothing was changed.");
+  ASSERT_TRUE(ClickButton(box, IDOK));
+  ExpectEndsWithZero(*gaveUp);
+  EXPECT_TRUE(gaveUp->DebugStrings().empty()) << "the run that gave up began its work";
+  EXPECT_EQ(Region(), region);
+  EXPECT_EQ(PowerLog(), "");
+
+  auto waiting = Start(" -q TZ480.PFU");
+  DWORD exitCode = 0;
+  EXPECT_FALSE(waiting->WaitForExit(1500, exitCode)) << "the second run did not wait for the first";
+  EXPECT_EQ(PowerLog(), "");
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  ExpectEndsWithZero(*first);
+  ExpectEndsWithZero(*waiting);
+  EXPECT_EQ(Region(), ExpectedRegion("TZ480.PFU", updater_testing::kInitialUpdateFlags | 0x4000u));
+  EXPECT_EQ(PowerLog(), std::string(updater_testing::kRebootPowerLog));
+}
+
 using QuietRun = FirmLoaderRunTest;
 
 TEST_F(QuietRun, AUsablePackageIsRequestedWithoutAWindow) {
@@ -237,6 +328,7 @@ TEST_F(QuietRun, EachProblemEndsInOneMessageBox) {
     std::string message;
     std::vector<std::uint8_t> region;  // empty: no shared_args.bin
   };
+  const std::string reboot = updater_testing::kRebootPowerLog;
   // clang-format off
   const Case cases[] = {
       {"no name", {.cardPackages = {"TZ480.PFU"}}, " -q", "-q option requires file name!",
@@ -247,6 +339,10 @@ TEST_F(QuietRun, EachProblemEndsInOneMessageBox) {
        "Could Not Find Image File!", ExpectedRegion("..\\storage_card\\TZ480.PFU", updater_testing::kInitialUpdateFlags)},
       {"no region", {.sharedArgs = false, .cardPackages = {"TZ480.PFU"}}, " -q TZ480.PFU",
        "The shared arguments region cannot be accessed!\nNothing was changed.", {}},
+      {"a read-only region", {.cardPackages = {"TZ480.PFU"}, .readOnlyRegion = true}, " -q TZ480.PFU",
+       "The shared arguments region cannot be accessed!\nNothing was changed.", updater_testing::InitialRegion()},
+      {"a device restarting after a reboot", {.cardPackages = {"TZ480.PFU"}, .powerLog = reboot}, " -q TZ480.PFU",
+       "The device is restarting to install an update.\nNothing was changed.", updater_testing::InitialRegion()},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -263,7 +359,7 @@ TEST_F(QuietRun, EachProblemEndsInOneMessageBox) {
     EXPECT_EQ(contents.owner, nullptr);
     ASSERT_TRUE(ClickButton(box, IDOK));
     ExpectEndsWithZero(*process);
-    EXPECT_EQ(PowerLog(), "");
+    EXPECT_EQ(PowerLog(), c.device.powerLog);
     EXPECT_EQ(Region(), c.region);
   }
 }

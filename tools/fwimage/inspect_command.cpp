@@ -15,6 +15,7 @@
 #include "fwimage/firmloader_state.h"
 #include "fwimage/format.h"
 #include "fwimage/image_info_block.h"
+#include "fwimage/image_scan.h"
 #include "fwimage/image_validation.h"
 #include "fwimage/package_validation.h"
 #include "platform/device/debug_output.h"
@@ -25,7 +26,6 @@
 #include "tools/fwimage/exit_status.h"
 #include "tools/fwimage/input_file.h"
 #include "tools/fwimage/messages.h"
-#include "updater/image_scan.h"
 
 namespace fwtool {
 namespace {

@@ -1,4 +1,4 @@
-#include "updater/image_scan.h"
+#include "fwimage/image_scan.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,10 @@
-#include "updater/image_scan.h"
+#include "fwimage/image_scan.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fwimage/debug_log.h"
 #include "fwimage/image_validation.h"
@@ -25,16 +27,25 @@ std::u16string_view RefusedPackageName(std::string_view name) {
   return {};
 }
 
-void Report(FirmLoaderContext& ctx, std::u16string_view path, ImageKind kind, std::uint8_t result) {
-  if (ctx.observer != nullptr)
-    ctx.observer->OnCandidate(ScanCandidate{std::u16string(path), kind, result, result == CHK_OK});
+void Report(FirmLoaderContext& ctx, std::u16string_view path, ImageKind kind, std::uint8_t result, Refusals refusals) {
+  if (ctx.observer != nullptr) {
+    ctx.observer->OnCandidate(ScanCandidate{std::u16string(path), kind, result, result == CHK_OK, std::move(refusals)});
+  }
 }
+
+// Tells the observer why the scan refuses what it found.
+void Refuse(FirmLoaderContext& ctx, const Refusal& refusal) {
+  if (ctx.observer != nullptr) ctx.observer->OnScanRefusal(refusal);
+}
+
+// The 8-bit form of a short ASCII text of the scan.
+std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 
 std::u16string DevicePath(std::u16string_view folder, std::u16string_view name) {
   return std::u16string(folder) + std::u16string(name);
 }
 
-// Validates every match of search (in folder) with check and reports it; counts the CHK_OK ones
+// Validates every match of search (in folder) with check(path, why) and reports it; counts the CHK_OK ones
 // and leaves the last counted name in destination. Names whose path does not fit in pathLength
 // wide characters (NUL included) are skipped, never cut short and opened.
 template <typename Check>
@@ -48,8 +59,9 @@ int CountAccepted(FirmLoaderContext& ctx, platform::DeviceFileSearch& search, st
       DebugLine(ctx.debug, u"[FirmLoader] |%d| Name '%s' Is Too Long! Skipped.\r\n", {__LINE__, name});
       continue;
     }
-    const std::uint8_t result = check(path);
-    Report(ctx, path, kind, result);
+    Refusals refusals;
+    const std::uint8_t result = check(path, ctx.observer != nullptr ? &refusals : nullptr);
+    Report(ctx, path, kind, result, std::move(refusals));
     if (result == CHK_OK) {
       ++count;
       SetWideText(destination, name);
@@ -90,6 +102,7 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
     // The name must name a file on the card or in the root, nothing else.
     if (const std::u16string_view why = RefusedPackageName(name); !why.empty()) {
       DebugLine(log, u"[FirmLoader] |%d| Package name '%S' is not a plain file name (%s)!\r\n", {__LINE__, name, why});
+      Refuse(ctx, Refusal{RefusalCause::packageNameRefused, 0, "", Narrow(why), name, {"a plain file name"}, 0});
       return 0;
     }
     wanted = WideFormat(u"%S", {name});
@@ -102,6 +115,15 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
   auto searchIn = [&](std::u16string_view path) -> std::unique_ptr<platform::DeviceFileSearch> {
     if (!Fits(path, kPackagePathLength)) {
       DebugLine(log, u"[FirmLoader] |%d| Path '%s' Is Too Long!\r\n", {__LINE__, path});
+      if (quiet) {
+        Refuse(ctx, Refusal{RefusalCause::packageNameRefused,
+                            0,
+                            "",
+                            "too long",
+                            ctx.sharedArgs.PfuFileName(),
+                            {"a device path of at most " + std::to_string(kPackagePathLength - 1) + " characters"},
+                            0});
+      }
       return nullptr;
     }
     return ctx.files.FindFirst(path);
@@ -117,6 +139,10 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
     if (!search) {
       if (quiet) {
         DebugLine(log, u"[FirmLoader] Can't not find file\r\n");
+        if (Fits(rootPath, kPackagePathLength)) {
+          Refuse(ctx,
+                 Refusal{RefusalCause::packageNotFound, 0, "", "package name", ctx.sharedArgs.PfuFileName(), {}, 0});
+        }
       } else {
         DebugLine(log, u"[FirmLoader] |%d| FindFirstFile('%s') Failed!(errno=%d)\r\n",
                   {__LINE__, rootPath, ctx.files.LastError()});
@@ -130,8 +156,8 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
   // Validate every match; only CHK_OK counts.
   const int count =
       CountAccepted(ctx, *search, onCard ? kStorageCardFolder : kRootFolder, kPackagePathLength, ImageKind::package,
-                    destination, [&](std::u16string_view path) {
-                      return CheckPFUImageFile(ctx, path, newSbootInfo, newEbootInfo, newNkInfo, presence);
+                    destination, [&](std::u16string_view path, Refusals* why) {
+                      return CheckPFUImageFile(ctx, path, newSbootInfo, newEbootInfo, newNkInfo, presence, why);
                     });
   search.reset();  // FindClose
 
@@ -155,9 +181,10 @@ int FindImageFile(FirmLoaderContext& ctx, ImageKind kind, WideText260& destinati
   int count = 0;
   if (newInfo != nullptr && currentInfo != nullptr) {
     // The path buffer holds the card folder and at most 37 name characters.
-    count = CountAccepted(
-        ctx, *search, kStorageCardFolder, kImagePathLength, kind, destination,
-        [&](std::u16string_view path) { return CheckImageFile(ctx, kind, path, *newInfo, *currentInfo); });
+    count = CountAccepted(ctx, *search, kStorageCardFolder, kImagePathLength, kind, destination,
+                          [&](std::u16string_view path, Refusals* why) {
+                            return CheckImageFile(ctx, kind, path, *newInfo, *currentInfo, why);
+                          });
   } else {
     SetWideText(destination, search->Name());  // the first match, not validated, not counted
   }
@@ -179,25 +206,49 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
   state.PackageFile.fill(0);
   const int n = FindPFUImageFile(ctx, state.PackageFile, state.NewSbootInfo, state.NewEbootInfo, state.NewNkInfo,
                                  state.ImagePresence);
-  if (quiet && state.PackageNameGiven == 0) return ERR_FILE_NONAME;
+  if (quiet && state.PackageNameGiven == 0) {
+    Refuse(ctx, Refusal{RefusalCause::noPackageName, 0, "", "package name", "", {}, 0});
+    return ERR_FILE_NONAME;
+  }
 
   bool sbootFound = false, ebootFound = false, nkFound = false;
   if (n > 0) {
     // The revision gate over the blocks the package validations left.
-    const std::u16string sb = VersionText(state.NewSbootInfo.hwRevision());
-    if (sb.empty()) return ERR_FILE_NOTFOUND;
-    const std::u16string eb = VersionText(state.NewEbootInfo.hwRevision());
-    if (eb.empty()) return ERR_FILE_NOTFOUND;
-    const std::u16string nk = VersionText(state.NewNkInfo.hwRevision());
-    if (nk.empty()) return ERR_FILE_NOTFOUND;
-    DebugLine(log, u"[FirmLoader] ScanImage02 : SB[%s], EB[%s], NK[%s]\r\n", {sb, eb, nk});
-    if (!IsGateRevision(sb) || !IsGateRevision(eb) || !IsGateRevision(nk)) return ERR_FILE_NOTFOUND;
+    const struct {
+      const char* part;
+      const ImageInfoBlock& block;
+      std::uint32_t presentBit;
+    } gate[] = {{"SBOOT", state.NewSbootInfo, PRESENT_SBOOT},
+                {"EBOOT", state.NewEbootInfo, PRESENT_EBOOT},
+                {"NK", state.NewNkInfo, PRESENT_NK}};
+    std::u16string revisions[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+      revisions[i] = VersionText(gate[i].block.hwRevision());
+      if (revisions[i].empty()) {
+        // A part the package does not hold leaves its block as an earlier candidate left it.
+        const bool held = (state.ImagePresence & gate[i].presentBit) != 0;
+        Refuse(ctx, Refusal{RefusalCause::revisionGate, 0, gate[i].part, held ? "hwRevision" : "part", "",
+                            AcceptedRevisionTexts(), 0});
+        return ERR_FILE_NOTFOUND;
+      }
+    }
+    DebugLine(log, u"[FirmLoader] ScanImage02 : SB[%s], EB[%s], NK[%s]\r\n",
+              {revisions[0], revisions[1], revisions[2]});
+    bool gatePassed = true;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (IsGateRevision(revisions[i])) continue;
+      gatePassed = false;
+      Refuse(ctx, Refusal{RefusalCause::revisionGate, 0, gate[i].part, "hwRevision",
+                          std::string(gate[i].block.hwRevision()), AcceptedRevisionTexts(), 0});
+    }
+    if (!gatePassed) return ERR_FILE_NOTFOUND;
 
     // One package or several.
     DebugLine(log, u"[FirmLoader] Found PFU Image!\r\n");
     if (n > 1) {
       SetWideText(state.ErrorText, u"Error: Multiple 'TZ480' image files are not allowed!");
       DebugLine(log, u"[FirmLoader] |%d| ERR_FILE_MULTICOPYES\r\n", {__LINE__});
+      Refuse(ctx, Refusal{RefusalCause::multipleCopies, 0, "package", "count", std::to_string(n), {"1"}, 0});
       return ERR_FILE_MULTICOPYES;
     }
     sbootFound = (state.ImagePresence & PRESENT_SBOOT) != 0;
@@ -207,6 +258,9 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
               {static_cast<int>(sbootFound), static_cast<int>(ebootFound), static_cast<int>(nkFound)});
   } else if (quiet) {
     // Quiet mode searches packages only.
+    if (state.PackageOnCard != 0 || state.PackageInRoot != 0) {
+      Refuse(ctx, Refusal{RefusalCause::nothingAccepted, 0, "package", "count", "0", {"1"}, 0});
+    }
     return ERR_FILE_NOTFOUND;
   } else {
     // Separate images on the card, each kind with its fallback name (the next pattern),
@@ -223,6 +277,7 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
     DebugLine(log, u"[FirmLoader] ScanImage: SBOOT=%d, EBOOT=%d, NK=%d\r\n", {s, e, k});
     if (s == 0 && e == 0 && k == 0) {
       DebugLine(log, u"[FirmLoader] |%d| Could Not Find Image!\r\n", {__LINE__});
+      Refuse(ctx, Refusal{RefusalCause::nothingAccepted, 0, "image", "count", "0", {"1"}, 0});
       return ERR_FILE_NOTFOUND;
     }
     if (s > 1 || e > 1 || k > 1) {
@@ -232,6 +287,11 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
       if (k > 1) list += list.empty() ? u"NK" : u",NK";
       SetWideText(state.ErrorText, WideFormat(u"Error: multiple %s image files are not allowed!", {list}));
       DebugLine(log, u"[FirmLoader] |%d| ERR_FILE_MULTICOPYES\r\n", {__LINE__});
+      for (const auto& [part, count] : {std::pair{"SBOOT", s}, std::pair{"EBOOT", e}, std::pair{"NK", k}}) {
+        if (count > 1) {
+          Refuse(ctx, Refusal{RefusalCause::multipleCopies, 0, part, "count", std::to_string(count), {"1"}, 0});
+        }
+      }
       return ERR_FILE_MULTICOPYES;
     }
     sbootFound = s == 1;
@@ -240,7 +300,22 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
   }
 
   // The combination decision.
-  return CombinationOutcome(sbootFound, ebootFound, nkFound);
+  const ScanOutcome outcome = CombinationOutcome(sbootFound, ebootFound, nkFound);
+  if (outcome == ERR_FILE_COMBINATION) {
+    std::string found;
+    for (const auto& [part, present] :
+         {std::pair{"SBOOT", sbootFound}, std::pair{"EBOOT", ebootFound}, std::pair{"NK", nkFound}}) {
+      if (present) found += (found.empty() ? "" : ", ") + std::string(part);
+    }
+    Refuse(ctx, Refusal{RefusalCause::combination,
+                        0,
+                        "",
+                        "parts",
+                        found,
+                        {"NK alone", "EBOOT alone", "EBOOT and NK", "SBOOT, EBOOT and NK"},
+                        0});
+  }
+  return outcome;
 }
 
 }  // namespace firmloader
