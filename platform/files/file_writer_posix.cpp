@@ -69,8 +69,9 @@ std::string gPrefixStorage;
 // A name no tool recognises (it ends in "tmp") and no other writer uses.
 std::string TemporaryName() {
   static std::atomic<unsigned> counter{0};
-  return "." + std::string(gPrefix.load()) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-         ".tmp";
+  std::string name(1, '.');
+  name.append(gPrefix.load()).append(1, '-').append(std::to_string(::getpid()));
+  return name.append(1, '-').append(std::to_string(counter++)).append(".tmp");
 }
 
 // What stands under path: none (ENOENT), a regular file, or anything else.
