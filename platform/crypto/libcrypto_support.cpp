@@ -1,6 +1,7 @@
 #include "platform/crypto/libcrypto_support.h"
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/decoder.h>
 #include <openssl/err.h>
 #include <openssl/objects.h>
@@ -13,11 +14,17 @@
 
 namespace crypto::libcrypto {
 
+void Initialise() {
+  static const bool initialised = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1;
+  if (!initialised) Fail("OPENSSL_init_crypto");
+}
+
 ErrorMark::ErrorMark() noexcept { ERR_set_mark(); }
 
 ErrorMark::~ErrorMark() { ERR_pop_to_mark(); }
 
 const EVP_MD* Sha256Md() {
+  Initialise();
   // Fetched once: an implicit fetch on every initialisation would look the digest up each time.
   // Kept for the life of the process, so no object that outlives static destruction loses it.
   static const EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);

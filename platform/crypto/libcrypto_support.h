@@ -27,6 +27,11 @@ struct Free {
 template <typename T>
 using Owned = std::unique_ptr<T, Free>;
 
+// Initialises libcrypto once, before the first call of ours into it: without the
+// system's openssl.cnf, which nothing of a fixed format needs and which costs about a
+// millisecond to read at every start. Every entry into the seam calls it first.
+void Initialise();
+
 // Keeps the errors libcrypto queues while it lives out of the thread's error queue:
 // a refused key or signature is a result here, not an error left for others.
 class ErrorMark {

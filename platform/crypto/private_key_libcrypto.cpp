@@ -47,6 +47,7 @@ bool HasMorePrimes(const EVP_PKEY* key) {
 }  // namespace
 
 KeyLoad<PrivateKey> PrivateKeyPlatform::Load(KeyForm form, std::span<const std::uint8_t> der) {
+  libcrypto::Initialise();
   const libcrypto::ErrorMark mark;
   KeyCheck check{KeyStatus::kDamaged, std::string(kUndecodableKey)};
   libcrypto::Owned<EVP_PKEY> key = form == KeyForm::kPrivateKeyInfo

@@ -37,6 +37,7 @@ libcrypto::Owned<EVP_PKEY> DecodeInfo(std::span<const std::uint8_t> der, KeyChec
 }  // namespace
 
 KeyLoad<PublicKey> PublicKeyPlatform::Load(KeyForm form, std::span<const std::uint8_t> der) {
+  libcrypto::Initialise();
   const libcrypto::ErrorMark mark;
   KeyCheck check{KeyStatus::kDamaged, std::string(kUndecodableKey)};
   libcrypto::Owned<EVP_PKEY> key = form == KeyForm::kSubjectPublicKeyInfo

@@ -11,9 +11,10 @@ struct Sha256::Impl {
 };
 
 Sha256::Sha256() : impl_(std::make_unique<Impl>()) {
+  const EVP_MD* md = libcrypto::Sha256Md();
   impl_->context.reset(EVP_MD_CTX_new());
   if (!impl_->context) libcrypto::Fail("EVP_MD_CTX_new");
-  if (EVP_DigestInit_ex2(impl_->context.get(), libcrypto::Sha256Md(), nullptr) != 1) {
+  if (EVP_DigestInit_ex2(impl_->context.get(), md, nullptr) != 1) {
     libcrypto::Fail("EVP_DigestInit_ex2");
   }
 }
