@@ -39,8 +39,15 @@ AuditorProcess::AuditorProcess(const std::string& exe, const std::string& dir) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   std::string commandLine = "\"" + exe + "\"";
-  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &startup,
-                      &info_)) {
+  // Wine's process start has been seen to fail once on a machine loaded with other builds; a
+  // start that fails is tried again a few times before the test counts it as not started.
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) Sleep(500);
+    started = CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(),
+                             &startup, &info_) != FALSE;
+  }
+  if (!started) {
     info_ = {};
     return;
   }
@@ -83,10 +90,19 @@ bool AuditorProcess::ItemChecked(int id) const {
   return state == BST_CHECKED;
 }
 
-HWND AuditorProcess::Focus() const {
-  GUITHREADINFO gui{};
-  gui.cbSize = sizeof gui;
-  return GetGUIThreadInfo(info_.dwThreadId, &gui) ? gui.hwndFocus : nullptr;
+HWND AuditorProcess::Focus(DWORD timeoutMs) const {
+  // The dialog manager sets the first focus once WM_INITDIALOG has returned, which a
+  // loaded machine may let come after the dialog is found.
+  HWND focus = nullptr;
+  wine_ui::WaitUntil(
+      [&] {
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof gui;
+        focus = GetGUIThreadInfo(info_.dwThreadId, &gui) ? gui.hwndFocus : nullptr;
+        return focus != nullptr;
+      },
+      timeoutMs);
+  return focus;
 }
 
 void AuditorProcess::Click(int id) const { PostMessageA(Item(id), BM_CLICK, 0, 0); }

@@ -48,8 +48,8 @@ class AuditorProcess {
   std::string ItemText(int id) const;
   bool ItemEnabled(int id) const;
   bool ItemChecked(int id) const;
-  // The control that has the keyboard focus in the program.
-  HWND Focus() const;
+  // The control that has the keyboard focus in the program, once one has it; nullptr after timeoutMs.
+  HWND Focus(DWORD timeoutMs = 5000) const;
 
   // Clicks the main dialog's button id (a posted BM_CLICK, so a modal box it opens does not block us).
   void Click(int id) const;
