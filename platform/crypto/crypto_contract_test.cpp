@@ -12,12 +12,14 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/crypto/key_block.h"
 #include "platform/crypto/private_key.h"
 #include "platform/crypto/public_key.h"
 #include "platform/crypto/sha256.h"
+#include "platform/crypto/trusted_keys.h"
 
 namespace crypto {
 
@@ -295,6 +297,42 @@ TEST(VerifyContract, AcceptsOpensslsSignatureAndRefusesEveryChange) {
               key.Bits() == 2048 ? SignatureCheck::kInvalid : SignatureCheck::kWrongLength)
         << "another key's signature";
   }
+}
+
+TEST(TrustedKeysContract, NamesTheKeyThatMadeTheSignatureOrSaysWhyNone) {
+  const Sha256Digest digest = MessageDigest();
+  TrustedKeys keys;
+  EXPECT_EQ(keys.Verify(digest, ReadBytes("rsa2048.sig")).status, SignatureStatus::kNotChecked);
+  for (const char* name : {"rsa3072.pub.pem", "rsa2048.pub.pem", "rsa2048.rsapub.pem"}) {
+    KeyLoad<PublicKey> load = PublicKey::FromPem(ReadText(name));
+    ASSERT_TRUE(load.key) << load.reason;
+    keys.Add(std::move(*load.key));
+  }
+  ASSERT_EQ(keys.Keys().size(), 2U) << "the key in its two forms is one key";
+  EXPECT_EQ(keys.Fingerprints(),
+            (std::vector<std::string>{ReadText("rsa3072.fingerprint"), ReadText("rsa2048.fingerprint")}));
+
+  const struct {
+    const char* signature;
+    SignatureStatus status;
+    const char* key;  // fingerprint file of the key named, or "" for none
+    const char* reason;
+  } cases[] = {
+      {"rsa2048.sig", SignatureStatus::kValid, "rsa2048.fingerprint", ""},
+      {"rsa3072.sig", SignatureStatus::kValid, "rsa3072.fingerprint", ""},
+      {"other2048.sig", SignatureStatus::kInvalid, "", "not made by a trusted key"},
+      {"rsa4096.sig", SignatureStatus::kInvalid, "", "512 bytes long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signature);
+    const SignatureVerdict verdict = keys.Verify(digest, ReadBytes(c.signature));
+    EXPECT_EQ(verdict.status, c.status);
+    EXPECT_EQ(verdict.key, *c.key == '\0' ? std::string() : ReadText(c.key));
+    EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << verdict.reason;
+  }
+  Bytes cut = ReadBytes("rsa2048.sig");
+  cut.pop_back();
+  EXPECT_EQ(keys.Verify(digest, cut).status, SignatureStatus::kInvalid);
 }
 
 TEST(PrivateKeyContract, SignsTheBytesOpensslSignsAndLeavesThemForOpenssl) {
