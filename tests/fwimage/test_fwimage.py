@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""End-to-end tests of fwimage as a process: its standard streams, a full disk, outputs that are not files.
+"""End-to-end tests of fwimage as a process: its standard streams, a full disk, outputs that are not files,
+signatures made and checked both ways with the openssl command.
 
 Usage: test_fwimage.py PATH-TO-FWIMAGE
 """
+import hashlib
 import os
 import resource
 import shutil
@@ -125,6 +127,190 @@ class OutputsThatAreNotFiles(Folder):
                 self.assertEqual(result.returncode, 65, result.stderr)
                 self.assertIn(b"it is not a regular file", result.stderr)
         self.assertEqual(self.entries(), ["TZ480.PFU", "part.out"])
+
+
+def openssl(*args):
+    subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                   timeout=120)
+
+
+class Signatures(unittest.TestCase):
+    """Detached signatures as the openssl command makes and checks them; keys made by openssl for this run."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.keys = tempfile.mkdtemp(prefix="tz480-fwimage-keys-")
+        made = {"signer": ["genrsa", "2048"], "other": ["genrsa", "3072"], "small": ["genrsa", "1024"],
+                "ec": ["genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"]}
+        for name, how in made.items():
+            openssl(how[0], "-out", cls.key(name), *how[1:])
+            openssl("pkey", "-in", cls.key(name), "-pubout", "-out", cls.key(name + ".pub"))
+        openssl("pkey", "-in", cls.key("signer"), "-aes128", "-passout", "pass:secret", "-out", cls.key("locked"))
+        der = subprocess.run(["openssl", "pkey", "-pubin", "-in", cls.key("signer.pub"), "-outform", "DER"],
+                             check=True, capture_output=True).stdout
+        cls.fingerprint = hashlib.sha256(der).hexdigest()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.keys)
+
+    @classmethod
+    def key(cls, name):
+        return os.path.join(cls.keys, name + ".pem")
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tz480-fwimage-")
+        self.file = os.path.join(self.dir, "TZ480.PFU")
+        self.assertEqual(run(["nk", os.path.join(self.dir, "NK.OUT"), "--size=300000"]).returncode, 0)
+        self.assertEqual(run(["package", self.file, "--nk", os.path.join(self.dir, "NK.OUT")]).returncode, 0)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def verify(self, *extra, key="signer.pub"):
+        return run(["verify", "--key", self.key(key), *extra, self.file], timeout=20)
+
+    def test_openssl_and_fwimage_make_the_same_signature_and_each_accepts_the_others(self):
+        openssl("dgst", "-sha256", "-sign", self.key("signer"), "-out", self.file + ".sig", self.file)
+        result = self.verify()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.decode(), "%s: signature valid, made by %s (key %s)\n" %
+                         (self.file, self.key("signer.pub"), self.fingerprint))
+        with open(self.file + ".sig", "rb") as f:
+            theirs = f.read()
+
+        os.unlink(self.file + ".sig")
+        result = run(["sign", "--key", self.key("signer"), self.file])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.decode(), "wrote %s.sig (256 bytes; key %s)\n" % (self.file, self.fingerprint))
+        checked = subprocess.run(["openssl", "dgst", "-sha256", "-verify", self.key("signer.pub"), "-signature",
+                                  self.file + ".sig", self.file], capture_output=True)
+        self.assertEqual((checked.returncode, checked.stdout), (0, b"Verified OK\n"), checked.stderr)
+        with open(self.file + ".sig", "rb") as f:
+            self.assertEqual(f.read(), theirs, "PKCS #1 v1.5 signatures are deterministic")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["NK.OUT", "TZ480.PFU", "TZ480.PFU.sig"])
+
+    def test_any_of_several_keys_and_a_signature_named_elsewhere(self):
+        sig = os.path.join(self.dir, "elsewhere.bin")
+        self.assertEqual(run(["sign", "--key", self.key("other"), "--signature", sig, self.file]).returncode, 0)
+        result = run(["verify", "--key", self.key("signer.pub"), "--key", self.key("other.pub"), "--signature", sig,
+                      self.file])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"made by " + self.key("other.pub").encode(), result.stdout)
+        self.assertEqual(self.verify("--signature", sig).returncode, 1)
+
+    def test_signatures_that_do_not_hold_are_refused_with_the_reason(self):
+        openssl("dgst", "-sha256", "-sign", self.key("signer"), "-out", self.file + ".good", self.file)
+        with open(self.file + ".good", "rb") as f:
+            good = f.read()
+
+        def changed_file():
+            with open(self.file, "r+b") as f:
+                f.seek(100000)
+                byte = f.read(1)
+                f.seek(100000)
+                f.write(bytes([byte[0] ^ 1]))
+            write_sig(good)
+
+        def write_sig(data):
+            with open(self.file + ".sig", "wb") as f:
+                f.write(data)
+
+        cases = [
+            ("no signature", lambda: None, "missing: no signature file {file}.sig"),
+            ("a changed byte in the file", changed_file,
+             "invalid: the signature was not made by a trusted key over these bytes"),
+            ("a changed byte in the signature", lambda: write_sig(good[:-1] + bytes([good[-1] ^ 0x80])),
+             "invalid: the signature was not made by a trusted key over these bytes"),
+            ("made by another key", lambda: openssl("dgst", "-sha256", "-sign", self.key("other"), "-out",
+                                                     self.file + ".sig", self.file),
+             "invalid: the signature is 384 bytes long, which no trusted key's signature is"),
+            ("truncated", lambda: write_sig(good[:200]),
+             "invalid: the signature is 200 bytes long, which no trusted key's signature is"),
+            ("empty", lambda: write_sig(b""), "invalid: the signature is 0 bytes long"),
+            ("too long", lambda: write_sig(good * 9),
+             "invalid: the signature file {file}.sig is 2304 bytes long, longer than any signature"),
+            ("a folder", lambda: os.mkdir(self.file + ".sig"),
+             "invalid: cannot use the signature file {file}.sig: it is a folder"),
+            ("a pipe with no writer", lambda: os.mkfifo(self.file + ".sig"),
+             "invalid: cannot use the signature file {file}.sig: it is not a regular file"),
+        ]
+        for what, make, reason in cases:
+            with self.subTest(what):
+                self.setUp()
+                make()
+                result = self.verify()
+                self.assertEqual(result.returncode, 1, result.stderr)
+                expected = "%s: signature %s" % (self.file, reason.format(file=self.file))
+                self.assertTrue(result.stdout.decode().startswith(expected), result.stdout)
+                self.assertEqual(result.stderr, b"")
+                self.tearDown()
+        self.setUp()  # for tearDown
+
+    def test_keys_that_cannot_be_used_are_refused_with_the_reason(self):
+        os.mkfifo(os.path.join(self.dir, "fifo.pem"))
+        cases = [
+            ("verify", "small.pub", b"fewer than 2048"),
+            ("verify", "ec.pub", b"RSA"),
+            ("verify", "signer", b"refused"),  # a private key where a public one belongs
+            ("sign", "small", b"fewer than 2048"),
+            ("sign", "ec", b"RSA"),
+            ("sign", "locked", b"encrypted"),
+            ("sign", "signer.pub", b"refused"),
+        ]
+        openssl("dgst", "-sha256", "-sign", self.key("signer"), "-out", self.file + ".sig", self.file)
+        for action, key, reason in cases:
+            with self.subTest(action=action, key=key):
+                result = run([action, "--key", self.key(key), self.file])
+                self.assertEqual(result.returncode, 65, result.stderr)
+                self.assertTrue(result.stderr.startswith(b"fwimage: the key " + self.key(key).encode() +
+                                                         b" is refused: "), result.stderr)
+                self.assertIn(reason, result.stderr)
+                self.assertEqual(result.stdout, b"")
+        for action in ("sign", "verify"):
+            with self.subTest(action=action, key="a pipe"):
+                result = run([action, "--key", os.path.join(self.dir, "fifo.pem"), self.file], timeout=20)
+                self.assertEqual(result.returncode, 65, result.stderr)
+                self.assertIn(b"it is not a regular file", result.stderr)
+        with open(self.file + ".sig", "rb") as f:
+            self.assertEqual(len(f.read()), 256, "a refused key writes nothing")
+
+    def test_sign_replaces_an_old_signature_but_never_writes_through_a_link_or_over_the_file(self):
+        with open(self.file + ".sig", "wb") as f:
+            f.write(b"old")
+        self.assertEqual(run(["sign", "--key", self.key("signer"), self.file]).returncode, 0)
+        self.assertEqual(self.verify().returncode, 0)
+        os.unlink(self.file + ".sig")
+        target = os.path.join(self.dir, "target")
+        with open(target, "wb") as f:
+            f.write(b"left alone")
+        os.symlink(target, self.file + ".sig")
+        for sig, reason in [(self.file + ".sig", b"it is a symbolic link"), (self.file, b"it is the file being signed")]:
+            with self.subTest(sig):
+                result = run(["sign", "--key", self.key("signer"), "--signature", sig, self.file])
+                self.assertEqual(result.returncode, 65, result.stderr)
+                self.assertIn(reason, result.stderr)
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"left alone")
+        self.assertEqual(run(["inspect", self.file]).returncode, 0, "the package is unchanged")
+
+    def test_inspect_with_a_key_decides_as_a_device_that_trusts_it(self):
+        plain = run(["inspect", self.file])
+        self.assertEqual(plain.returncode, 0)
+        self.assertNotIn(b"signature   :", plain.stdout)
+        result = run(["inspect", "--key", self.key("signer.pub"), self.file])
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"result      : 0x00 CHK_OK (accepted)\n", result.stdout)
+        self.assertTrue(result.stdout.endswith(
+            ("signature   : missing: no signature file %s.sig\n"
+             "note        : a device that trusts this key refuses the file for its signature\n" % self.file).encode()))
+        self.assertEqual(run(["sign", "--key", self.key("signer"), self.file]).returncode, 0)
+        result = run(["inspect", "--key", self.key("other.pub"), "--key", self.key("signer.pub"), self.file])
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual(result.stdout, plain.stdout + ("signature   : valid, made by %s (key %s)\n" %
+                                                        (self.key("signer.pub"), self.fingerprint)).encode())
+        result = run(["inspect", "--key", self.key("ec.pub"), self.file])
+        self.assertEqual((result.returncode, result.stdout), (65, b""), result.stderr)
 
 
 if __name__ == "__main__":

@@ -44,16 +44,7 @@ const std::string& OutputOperand(const Options& options) {
 // Writes file to path; the exit status, with the reason on err.
 int WriteOutput(const std::string& path, const FileImage& file, std::ostream& err) {
   std::string error;
-  switch (WriteFile(path, file, error)) {
-    case platform::WriteFailure::none:
-      return kExitSuccess;
-    case platform::WriteFailure::exists:
-    case platform::WriteFailure::notRegular:
-      return Fail(err, kExitRefusedInput, "not writing " + Shown(path) + ": " + error);
-    case platform::WriteFailure::system:
-      break;
-  }
-  return Fail(err, kExitOutput, "cannot write " + Shown(path) + ": " + error);
+  return WriteStatus(WriteFile(path, file, error), path, error, err);
 }
 
 }  // namespace

@@ -103,8 +103,9 @@ Options ParseOptions(const std::vector<std::string>& args, std::span<const Optio
     if (answer == 'h') {
       options.values["--help"] = "";
     } else if (answer >= kFirstLong) {
-      options.values[std::string("--") + specs[static_cast<std::size_t>(answer - kFirstLong)].name] =
-          optarg != nullptr ? optarg : "";
+      const std::string name = std::string("--") + specs[static_cast<std::size_t>(answer - kFirstLong)].name;
+      options.values[name] = optarg != nullptr ? optarg : "";
+      options.all[name].push_back(options.values[name]);
     } else {
       throw UsageError(RefusalOf(answer, argv[static_cast<std::size_t>(std::clamp(optind - 1, 1, argc - 1))], specs));
     }

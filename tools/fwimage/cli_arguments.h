@@ -35,9 +35,15 @@ struct OptionSpec {
 // Options as "--name" -> value; flags have an empty value.
 struct Options {
   std::vector<std::string> positional;
-  std::map<std::string, std::string> values;
+  std::map<std::string, std::string> values;            // the last value of each option
+  std::map<std::string, std::vector<std::string>> all;  // every value of each option, in order
   // True when option name was given.
   bool Has(const std::string& name) const { return values.count(name) != 0; }
+  // Every value option name was given, in order; empty when it was not given.
+  std::vector<std::string> All(const std::string& name) const {
+    const auto found = all.find(name);
+    return found == all.end() ? std::vector<std::string>() : found->second;
+  }
   // The value of option name as an unsigned 32-bit number.
   std::uint32_t Number32(const std::string& name) const {
     return static_cast<std::uint32_t>(ParseNumber(name, values.at(name), 0xFFFFFFFFu));
@@ -53,7 +59,7 @@ enum class Operands {
 // The options and operands of args as getopt_long reads them: "--name=VALUE" or
 // "--name VALUE", any unambiguous beginning of a name, "--" ending the options;
 // "-h" stands for "--help" when specs has it. A later value of an option
-// replaces an earlier one. UsageError otherwise.
+// replaces an earlier one in values; all keeps them all. UsageError otherwise.
 Options ParseOptions(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
                      Operands operands = Operands::anywhere);
 

@@ -42,6 +42,14 @@ TEST(ParseOptions, TakesEveryFormTheGnuToolsTake) {
   }
 }
 
+TEST(ParseOptions, KeepsEveryValueOfARepeatedOptionInOrder) {
+  const Options options = ParseOptions({"--sboot=b", "out", "--size=1", "--sb", "a", "--sboot="}, kSpecs);
+  EXPECT_EQ(options.All("--sboot"), (std::vector<std::string>{"b", "a", ""}));
+  EXPECT_EQ(options.values.at("--sboot"), "");
+  EXPECT_EQ(options.All("--size"), (std::vector<std::string>{"1"}));
+  EXPECT_TRUE(options.All("--signature").empty());
+}
+
 TEST(ParseOptions, RefusesWhatItCannotTakeInTheGnuToolsWords) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"out", "--bogus"}, "unknown option '--bogus'"},

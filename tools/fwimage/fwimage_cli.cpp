@@ -9,6 +9,7 @@
 #include "tools/fwimage/cli_arguments.h"
 #include "tools/fwimage/exit_status.h"
 #include "tools/fwimage/inspect_command.h"
+#include "tools/fwimage/signature_commands.h"
 
 namespace fwtool {
 namespace {
@@ -21,9 +22,12 @@ constexpr const char* kHelpBeforeStatuses =
     "Usage: fwimage sboot|eboot|nk [OPTION]... OUT\n"
     "  or:  fwimage package [OPTION]... OUT\n"
     "  or:  fwimage inspect [OPTION]... FILE\n"
+    "  or:  fwimage sign --key=KEY [--signature=SIG] FILE\n"
+    "  or:  fwimage verify --key=PUB [--key=PUB]... [--signature=SIG] FILE\n"
     "  or:  fwimage --help | --version\n"
     "Writes TZ480 boot and OS image files and firmware packages, or shows what\n"
     "FirmLoader reads from such a file and whether its validation accepts it.\n"
+    "Signs a file, or checks its signature, as a device that trusts keys does.\n"
     "\n"
     "Options:\n"
     "  -h, --help             show this help and exit\n"
@@ -66,25 +70,49 @@ constexpr const char* kHelpBeforeStatuses =
     "                         (shown only: the validations accept any revision in\n"
     "                         their list, \"10\" or \"11\")\n"
     "      --new-lcd          validate for a device with the new display panel\n"
+    "      --key=PUB          also check FILE.sig as a device trusting the RSA\n"
+    "                         public key PUB does (repeatable): refused unless\n"
+    "                         one of the keys made it over the whole file\n"
+    "\n"
+    "Signature options (sign, verify):\n"
+    "      --key=KEY          sign: the RSA private key, PEM, not encrypted\n"
+    "                         (openssl genrsa 2048); verify: an RSA public key,\n"
+    "                         PEM (openssl rsa -pubout), repeatable: the\n"
+    "                         signature is valid when one of them made it\n"
+    "      --signature=SIG    the signature file (FILE.sig): the raw bytes of an\n"
+    "                         RSA PKCS #1 v1.5 signature over the SHA-256 of\n"
+    "                         the whole file, as openssl dgst -sha256 -sign\n"
+    "                         writes it and openssl dgst -sha256 -verify checks\n"
+    "                         it; keys of 2048 to 16384 bits\n"
     "\n"
     "Numbers are decimal or 0x-prefixed hexadecimal; a TEXT is written as given,\n"
     "up to its field's width. Options may come before or after the file, and any\n"
     "unambiguous beginning of an option's name serves. Only regular files of at\n"
     "most 4 GiB are read. OUT is written to a temporary file in its folder that is\n"
     "renamed into place once complete: never through a symbolic link, into a pipe\n"
-    "or over a folder. Control bytes in file names are shown as \\xhh.\n"
+    "or over a folder; so is a signature. Key files are read only when regular\n"
+    "and at most 64 KiB long. Control bytes in file names are shown as \\xhh.\n"
     "\n";
 
 // The action named first on the command line, with its options.
 int RunAction(const std::string& action, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const bool image = action == "sboot" || action == "eboot" || action == "nk";
-  if (!image && action != "package" && action != "inspect") {
+  std::span<const OptionSpec> specs;
+  if (image) {
+    specs = ImageOptionSpecs();
+  } else if (action == "package") {
+    specs = PackageOptionSpecs();
+  } else if (action == "inspect") {
+    specs = InspectOptionSpecs();
+  } else if (action == "sign") {
+    specs = SignOptionSpecs();
+  } else if (action == "verify") {
+    specs = VerifyOptionSpecs();
+  } else {
     if (action.starts_with('-')) throw UsageError("unknown option '" + action + "'");
     throw UsageError("unknown action '" + action + "'");
   }
-  const Options options = ParseOptions(args, image                 ? ImageOptionSpecs()
-                                             : action == "package" ? PackageOptionSpecs()
-                                                                   : InspectOptionSpecs());
+  const Options options = ParseOptions(args, specs);
   if (options.Has("--help")) {
     out << HelpText();
     return kExitSuccess;
@@ -93,6 +121,8 @@ int RunAction(const std::string& action, const std::vector<std::string>& args, s
   if (action == "eboot") return BuildImageCommand(ImageType::eboot, options, out, err);
   if (action == "nk") return BuildImageCommand(ImageType::nk, options, out, err);
   if (action == "package") return BuildPackageCommand(options, out, err);
+  if (action == "sign") return SignCommand(options, out, err);
+  if (action == "verify") return VerifyCommand(options, out, err);
   return InspectCommand(options, out, err);
 }
 
@@ -112,7 +142,7 @@ int RunFwimageCli(const std::vector<std::string>& args, std::ostream& out, std::
       common::WriteVersion(out, kProgram);
       return kExitSuccess;
     }
-    if (top.positional.empty()) throw UsageError("missing action (sboot, eboot, nk, package or inspect)");
+    if (top.positional.empty()) throw UsageError("missing action (sboot, eboot, nk, package, inspect, sign or verify)");
     return RunAction(top.positional[0], std::vector<std::string>(top.positional.begin() + 1, top.positional.end()), out,
                      err);
   } catch (const UsageError& e) {

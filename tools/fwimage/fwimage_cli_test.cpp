@@ -218,6 +218,13 @@ TEST_F(FwimageCliTest, UsageErrors) {
       {"nk", temp.Join("a"), "--os=1"},
       {"inspect", temp.Join("unknown.bin")},
       {"inspect", temp.Join("NK.OUT"), "--revision", std::string(20, '1')},
+      {"sign", temp.Join("a")},
+      {"sign", "--key", temp.Join("k1"), "--key", temp.Join("k2"), temp.Join("a")},
+      {"sign", "--key", temp.Join("k1")},
+      {"sign", "--key", temp.Join("k1"), "--signature=", temp.Join("a")},
+      {"verify", temp.Join("a")},
+      {"verify", "--key", temp.Join("k1"), temp.Join("a"), temp.Join("b")},
+      {"verify", "--key", temp.Join("k1"), temp.Join("a"), "--kind=nk"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));

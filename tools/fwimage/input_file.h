@@ -23,6 +23,8 @@ class InputFile {
   // Opens path (a link is followed); false with the reason when it cannot be
   // opened or is anything but a regular file.
   bool Open(const std::string& path, std::string& error);
+  // Whether the last Open failed because nothing is under the name (or a link under it leads nowhere).
+  bool NotFound() const { return notFound_; }
   // The file's length when it was opened.
   std::uint64_t Length() const { return length_; }
   // Reads into bytes from offset on; the count read (fewer only at the end of
@@ -32,6 +34,7 @@ class InputFile {
  private:
   int fd_ = -1;
   std::uint64_t length_ = 0;
+  bool notFound_ = false;
 };
 
 // A package addresses its parts with 32-bit offsets: no part can be longer.

@@ -29,6 +29,7 @@ std::string RefusalOf(mode_t mode) {
 bool InputFile::Open(const std::string& path, std::string& error) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  notFound_ = false;
   // Looked at before opening, so that a pipe, socket or device is not opened at all...
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && !RefusalOf(info.st_mode).empty()) {
@@ -39,6 +40,7 @@ bool InputFile::Open(const std::string& path, std::string& error) {
   // O_NONBLOCK: opening a pipe does not wait for a writer, nor a device for its line.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
+    notFound_ = errno == ENOENT;
     error = std::strerror(errno);
     return false;
   }

@@ -18,6 +18,7 @@
 #include "fwimage/image_scan.h"
 #include "fwimage/image_validation.h"
 #include "fwimage/package_validation.h"
+#include "platform/crypto/crypto_error.h"
 #include "platform/device/debug_output.h"
 #include "platform/device/device_file_system_posix.h"
 #include "platform/device/device_name_match.h"
@@ -25,7 +26,10 @@
 #include "tools/fwimage/cli_arguments.h"
 #include "tools/fwimage/exit_status.h"
 #include "tools/fwimage/input_file.h"
+#include "tools/fwimage/key_files.h"
 #include "tools/fwimage/messages.h"
+#include "tools/fwimage/signature_check.h"
+#include "tools/fwimage/signature_commands.h"
 
 namespace fwtool {
 namespace {
@@ -34,11 +38,12 @@ namespace fs = std::filesystem;
 using common::Hex32;
 using common::Quoted;
 
-constexpr std::array<OptionSpec, 4> kInspectOptions{{
+constexpr std::array<OptionSpec, 5> kInspectOptions{{
     {"help", false},
     {"kind", true},
     {"revision", true},
     {"new-lcd", false},
+    {"key", true},
 }};
 
 // A read of the file being inspected failed: the system's reason.
@@ -239,11 +244,8 @@ int Validate(const fs::path& file, const std::u16string& name, firmloader::Image
   return result == firmloader::CHK_OK ? kExitSuccess : kExitRefusedByValidation;
 }
 
-}  // namespace
-
-std::span<const OptionSpec> InspectOptionSpecs() { return kInspectOptions; }
-
-int InspectCommand(const Options& o, std::ostream& out, std::ostream& err) {
+// fwimage inspect FILE, the platform's failures not caught.
+int Inspect(const Options& o, std::ostream& out, std::ostream& err) {
   if (o.positional.empty()) throw UsageError("missing file operand");
   if (o.positional.size() > 1) throw UsageError("extra operand '" + Shown(o.positional[1]) + "'");
   std::error_code cwdError;
@@ -262,9 +264,15 @@ int InspectCommand(const Options& o, std::ostream& out, std::ostream& err) {
   const std::string revision = o.Has("--revision") ? o.values.at("--revision") : "";
   if (revision.size() >= firmloader::block_layout::kHwRevision.width) throw UsageError("--revision: text too long");
 
+  std::string error;
+  std::optional<KeyRing> ring;
+  if (o.Has("--key")) {
+    ring = LoadPublicKeys(o.All("--key"), error);
+    if (!ring) return Fail(err, kExitRefusedInput, error);
+  }
+
   // Only a regular file is opened: a pipe or a device would block or never end.
   InputFile in;
-  std::string error;
   if (!in.Open(file.string(), error))
     return Fail(err, kExitRefusedInput, "cannot read " + Shown(file.string()) + ": " + error);
   try {
@@ -272,7 +280,29 @@ int InspectCommand(const Options& o, std::ostream& out, std::ostream& err) {
   } catch (const ReadError& e) {
     return Fail(err, kExitRefusedInput, "cannot read " + Shown(file.string()) + ": " + e.what());
   }
-  return Validate(file, name, kind, revision, newLcd, out);
+  const int validation = Validate(file, name, kind, revision, newLcd, out);
+  if (!ring) return validation;
+  // The signature over the bytes of the handle the fields were read through.
+  const std::optional<crypto::Sha256Digest> digest = DigestOf(in, error);
+  if (!digest) return Fail(err, kExitRefusedInput, "cannot read " + Shown(file.string()) + ": " + error);
+  const crypto::SignatureVerdict verdict = CheckSignatureFile(SignaturePathOf(file.string()), *digest, ring->keys);
+  out << "signature   : " << VerdictText(verdict, *ring) << "\n";
+  if (verdict.status == crypto::SignatureStatus::kValid) return validation;
+  out << "note        : a device that trusts " << (ring->keys.Keys().size() == 1 ? "this key" : "these keys")
+      << " refuses the file for its signature\n";
+  return kExitRefusedByValidation;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> InspectOptionSpecs() { return kInspectOptions; }
+
+int InspectCommand(const Options& o, std::ostream& out, std::ostream& err) {
+  try {
+    return Inspect(o, out, err);
+  } catch (const crypto::CryptoError& e) {
+    return Fail(err, kExitOutput, std::string("the system's cryptography failed: ") + e.what());
+  }
 }
 
 }  // namespace fwtool
