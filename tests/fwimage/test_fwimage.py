@@ -297,18 +297,24 @@ class Signatures(unittest.TestCase):
     def test_inspect_with_a_key_decides_as_a_device_that_trusts_it(self):
         plain = run(["inspect", self.file])
         self.assertEqual(plain.returncode, 0)
-        self.assertNotIn(b"signature   :", plain.stdout)
+        self.assertNotIn(b"signature", plain.stdout)
         result = run(["inspect", "--key", self.key("signer.pub"), self.file])
         self.assertEqual(result.returncode, 1)
-        self.assertIn(b"result      : 0x00 CHK_OK (accepted)\n", result.stdout)
         self.assertTrue(result.stdout.endswith(
-            ("signature   : missing: no signature file %s.sig\n"
-             "note        : a device that trusts this key refuses the file for its signature\n" % self.file).encode()))
+            b"ErrorText   : Image file is not signed!\\nThis device installs signed images only.\n"
+            b"signature   : missing: it is not signed: no signature file 'TZ480.PFU.sig' beside it\n"
+            b"result      : 0x40 CHK_SIGNATURE (refused)\n"), result.stdout)
         self.assertEqual(run(["sign", "--key", self.key("signer"), self.file]).returncode, 0)
         result = run(["inspect", "--key", self.key("other.pub"), "--key", self.key("signer.pub"), self.file])
         self.assertEqual(result.returncode, 0, result.stdout)
-        self.assertEqual(result.stdout, plain.stdout + ("signature   : valid, made by %s (key %s)\n" %
-                                                        (self.key("signer.pub"), self.fingerprint)).encode())
+        for line in ["  log: [FirmLoader] Signature of '\\Storage Card\\TZ480.PFU' Is Verified.(key=%s)\n" %
+                     self.fingerprint,
+                     "signature   : valid, made by %s (key %s)\nresult      : 0x00 CHK_OK (accepted)\n" %
+                     (self.key("signer.pub"), self.fingerprint)]:
+            self.assertIn(line.encode(), result.stdout)
+        result = run(["inspect", "--key", self.key("other.pub"), self.file])
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn(b"result      : 0x40 CHK_SIGNATURE (refused)\n", result.stdout)
         result = run(["inspect", "--key", self.key("ec.pub"), self.file])
         self.assertEqual((result.returncode, result.stdout), (65, b""), result.stderr)
 

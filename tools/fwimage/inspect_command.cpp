@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iomanip>
+#include <map>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "fwimage/image_scan.h"
 #include "fwimage/image_validation.h"
 #include "fwimage/package_validation.h"
+#include "fwimage/signature_policy.h"
 #include "platform/crypto/crypto_error.h"
 #include "platform/device/debug_output.h"
 #include "platform/device/device_file_system_posix.h"
@@ -28,7 +30,6 @@
 #include "tools/fwimage/input_file.h"
 #include "tools/fwimage/key_files.h"
 #include "tools/fwimage/messages.h"
-#include "tools/fwimage/signature_check.h"
 #include "tools/fwimage/signature_commands.h"
 
 namespace fwtool {
@@ -185,10 +186,16 @@ void PrintFields(const InputFile& in, const fs::path& file, firmloader::ImageKin
   }
 }
 
+// The keys of inspect --key, as a device that trusts them holds them.
+struct TrustedBy {
+  firmloader::SignaturePolicy policy;
+  std::map<std::string, std::string> fileOf;  // fingerprint -> key file, for the report
+};
+
 // FirmLoader's own validation of the file, in its folder as the storage card, with
-// its debug lines; the exit status.
+// its debug lines; with keys, as on a device that requires signatures. The exit status.
 int Validate(const fs::path& file, const std::u16string& name, firmloader::ImageKind kind, const std::string& revision,
-             bool newLcd, std::ostream& out) {
+             bool newLcd, const TrustedBy* keys, std::ostream& out) {
   firmloader::FirmLoaderState state;
   if (!revision.empty()) {
     std::copy(revision.begin(), revision.end(),
@@ -198,11 +205,13 @@ int Validate(const fs::path& file, const std::u16string& name, firmloader::Image
   platform::RecordingDebugOutput log;
   platform::FixedSharedArgs sharedArgs(newLcd ? 1u : 0u, "");
   firmloader::FirmLoaderContext ctx{state, files, log, sharedArgs};
+  ctx.signatures = keys != nullptr ? &keys->policy : nullptr;
+  crypto::SignatureVerdict signature;
   const std::u16string devicePath = std::u16string(firmloader::kStorageCardFolder) + name;
   std::uint8_t result;
   if (kind == firmloader::ImageKind::package) {
     result = firmloader::CheckPFUImageFile(ctx, devicePath, state.NewSbootInfo, state.NewEbootInfo, state.NewNkInfo,
-                                           state.ImagePresence);
+                                           state.ImagePresence, nullptr, &signature);
   } else {
     firmloader::ImageInfoBlock iplBlock;  // IPL kinds have no instance of their own
     const int number = firmloader::KindNumber(kind);
@@ -210,7 +219,7 @@ int Validate(const fs::path& file, const std::u16string& name, firmloader::Image
                                        : number <= 3 ? state.NewEbootInfo
                                        : number <= 5 ? iplBlock
                                                      : state.NewNkInfo;
-    result = firmloader::CheckImageFile(ctx, kind, devicePath, slot, state.CurrentImageInfo);
+    result = firmloader::CheckImageFile(ctx, kind, devicePath, slot, state.CurrentImageInfo, nullptr, &signature);
   }
   out << "device      : revision " << (revision.empty() ? "(not given)" : revision) << ", new display panel "
       << (newLcd ? "yes" : "no") << "\n";
@@ -228,7 +237,8 @@ int Validate(const fs::path& file, const std::u16string& name, firmloader::Image
         << ((state.ImagePresence & firmloader::PRESENT_NK) ? 1 : 0) << ")\n";
   }
   const std::u16string_view errorText = firmloader::WideView(state.ErrorText);
-  if (!errorText.empty()) out << "ErrorText   : " << platform::ToUtf8(errorText) << "\n";
+  if (!errorText.empty()) out << "ErrorText   : " << Shown(platform::ToUtf8(errorText)) << "\n";
+  if (keys != nullptr) out << "signature   : " << VerdictText(signature, keys->fileOf) << "\n";
   std::ostringstream bits;
   bits << "0x" << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(result);
   out << "result      : " << bits.str() << " " << ResultNames(result)
@@ -265,10 +275,14 @@ int Inspect(const Options& o, std::ostream& out, std::ostream& err) {
   if (revision.size() >= firmloader::block_layout::kHwRevision.width) throw UsageError("--revision: text too long");
 
   std::string error;
-  std::optional<KeyRing> ring;
+  std::optional<TrustedBy> keys;
   if (o.Has("--key")) {
-    ring = LoadPublicKeys(o.All("--key"), error);
+    std::optional<KeyRing> ring = LoadPublicKeys(o.All("--key"), error);
     if (!ring) return Fail(err, kExitRefusedInput, error);
+    keys.emplace();
+    keys->policy.required = true;
+    keys->policy.keys = std::move(ring->keys);
+    keys->fileOf = std::move(ring->fileOf);
   }
 
   // Only a regular file is opened: a pipe or a device would block or never end.
@@ -280,17 +294,7 @@ int Inspect(const Options& o, std::ostream& out, std::ostream& err) {
   } catch (const ReadError& e) {
     return Fail(err, kExitRefusedInput, "cannot read " + Shown(file.string()) + ": " + e.what());
   }
-  const int validation = Validate(file, name, kind, revision, newLcd, out);
-  if (!ring) return validation;
-  // The signature over the bytes of the handle the fields were read through.
-  const std::optional<crypto::Sha256Digest> digest = DigestOf(in, error);
-  if (!digest) return Fail(err, kExitRefusedInput, "cannot read " + Shown(file.string()) + ": " + error);
-  const crypto::SignatureVerdict verdict = CheckSignatureFile(SignaturePathOf(file.string()), *digest, ring->keys);
-  out << "signature   : " << VerdictText(verdict, *ring) << "\n";
-  if (verdict.status == crypto::SignatureStatus::kValid) return validation;
-  out << "note        : a device that trusts " << (ring->keys.Keys().size() == 1 ? "this key" : "these keys")
-      << " refuses the file for its signature\n";
-  return kExitRefusedByValidation;
+  return Validate(file, name, kind, revision, newLcd, keys ? &*keys : nullptr, out);
 }
 
 }  // namespace

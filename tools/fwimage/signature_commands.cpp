@@ -83,7 +83,7 @@ int Verify(const Options& o, std::ostream& out, std::ostream& err) {
   const std::optional<crypto::Sha256Digest> digest = DigestOfFile(file, err);
   if (!digest) return kExitRefusedInput;
   const crypto::SignatureVerdict verdict = CheckSignatureFile(signaturePath, *digest, ring->keys);
-  out << Shown(file) << ": signature " << VerdictText(verdict, *ring) << "\n";
+  out << Shown(file) << ": signature " << VerdictText(verdict, ring->fileOf) << "\n";
   return verdict.status == crypto::SignatureStatus::kValid ? kExitSuccess : kExitRefusedByValidation;
 }
 
@@ -110,14 +110,14 @@ int VerifyCommand(const Options& options, std::ostream& out, std::ostream& err) 
   return Guarded(Verify, options, out, err);
 }
 
-std::string VerdictText(const crypto::SignatureVerdict& verdict, const KeyRing& ring) {
+std::string VerdictText(const crypto::SignatureVerdict& verdict, const std::map<std::string, std::string>& fileOf) {
   const std::string name(crypto::SignatureStatusName(verdict.status));
   if (verdict.status != crypto::SignatureStatus::kValid) {
     return verdict.reason.empty() ? name : name + ": " + verdict.reason;
   }
-  const auto file = ring.fileOf.find(verdict.key);
-  return name + ", made by " + (file == ring.fileOf.end() ? "a trusted key" : Shown(file->second)) + " (key " +
-         verdict.key + ")";
+  const auto file = fileOf.find(verdict.key);
+  return name + ", made by " + (file == fileOf.end() ? "a trusted key" : Shown(file->second)) + " (key " + verdict.key +
+         ")";
 }
 
 }  // namespace fwtool

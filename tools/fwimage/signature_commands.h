@@ -2,6 +2,7 @@
 // as FirmLoader checks them on a device that trusts keys.
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <span>
 #include <string>
@@ -27,8 +28,8 @@ int SignCommand(const Options& options, std::ostream& out, std::ostream& err);
 // be used, with the reason on err. Throws UsageError.
 int VerifyCommand(const Options& options, std::ostream& out, std::ostream& err);
 
-// verdict as one line: "valid, made by KEYFILE (key FINGERPRINT)", "missing: REASON",
-// "invalid: REASON".
-std::string VerdictText(const crypto::SignatureVerdict& verdict, const KeyRing& ring);
+// verdict as one line: "valid, made by KEYFILE (key FINGERPRINT)" with the file fileOf
+// names for the fingerprint, "missing: REASON", "invalid: REASON".
+std::string VerdictText(const crypto::SignatureVerdict& verdict, const std::map<std::string, std::string>& fileOf);
 
 }  // namespace fwtool
