@@ -3,6 +3,7 @@
 //   <drive>\shared_args.bin, mis1.bin, power.log   the device services
 //   <drive>\storage_card\                           "\Storage Card\"
 //   <drive>\root\                                   the file-system root "\"
+//   <drive>\trusted_keys\*.pem                       the device's trusted keys (CryptoAPI checks signatures)
 // which is the layout of a simulated device folder for the Linux firmloader too.
 // One run at a time: the run holds the device lock that the Linux firmloader
 // takes, and a device that is restarting after a reboot request runs nothing.
@@ -62,7 +63,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
                                         drive + Widen(platform::kSimRootFolder));
   platform::Win32DebugOutput debug;
   firmloader::Win32FrontEnd frontEnd(instance);
-  firmloader::FirmLoaderProgram program({device, files, debug, frontEnd});
+  firmloader::FirmLoaderProgram program({device, files, debug, frontEnd, nullptr, &device});
 
   // The device hands over only what follows the program's name; the run-time's own
   // split would also drop the blanks that FirmLoader's reader must see.

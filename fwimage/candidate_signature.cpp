@@ -26,7 +26,8 @@ std::string BareName(std::u16string_view path) {
 // The signature file's bytes, or the verdict on a signature file that is missing or cannot be used.
 std::optional<crypto::SignatureVerdict> ReadSignature(platform::DeviceFileSystem& files, std::u16string_view sigPath,
                                                       std::vector<std::uint8_t>& signature) {
-  const std::string name = "'" + BareName(sigPath) + "'";
+  std::string name = "'";  // appended piece by piece: "'" + text draws a false -Wrestrict from GCC 12
+  name.append(BareName(sigPath)).append("'");
   const auto file = files.Open(sigPath);
   if (!file) {
     const std::uint32_t error = files.LastError();

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/simulated/device_services_simulated.h"
@@ -19,6 +21,10 @@ struct DevicePlan {
   std::vector<std::string> cardPackages{};  // full packages (all three parts) on the card, by name
   bool readOnlyRegion = false;              // shared_args.bin read-only
   std::string powerLog{};                   // power.log's text ("": none)
+  // trusted_keys/ files (name, content): with one, the device requires signatures.
+  std::vector<std::pair<std::string, std::string>> trustedKeys{};
+  // Further files on the card (name, bytes), written after the packages: signatures, changed packages.
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> cardFiles{};
 };
 
 // Empties folder (which must exist) and builds the device of plan in it.
@@ -30,6 +36,14 @@ inline std::unique_ptr<updater_testing::TestDevice> BuildDevice(const std::files
   for (const std::string& name : plan.cardPackages) device->AddPackageToCard(name);
   if (plan.readOnlyRegion) testing_support::MakeReadOnly(device->Join(platform::kSimSharedArgsFile));
   if (!plan.powerLog.empty()) device->WritePowerLog(plan.powerLog);
+  for (const auto& [name, text] : plan.trustedKeys) {
+    const std::filesystem::path keys = std::filesystem::path(device->Join(platform::kSimTrustedKeysFolder));
+    std::filesystem::create_directories(keys);
+    std::ofstream(keys / name, std::ios::binary) << text;
+  }
+  for (const auto& [name, bytes] : plan.cardFiles) {
+    device->WriteToCard(name, fwtool::FileImage{bytes.size(), {{0, bytes}}});
+  }
   return device;
 }
 

@@ -1,15 +1,20 @@
 // FirmLoader.exe driven through its windows on a simulated device that is the
 // drive it runs on: the interactive run that ends in the reboot request, the
-// informing dialog, the quiet update and quiet mode's message boxes.
+// informing dialog, the quiet update and quiet mode's message boxes, and a
+// device with trusted keys (signatures checked through CryptoAPI).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fwimage/builder.h"
+#include "platform/crypto/private_key.h"
 #include "platform/simulated/device_services_simulated.h"
 #include "testing/test_device.h"
 #include "testing/test_support.h"
@@ -362,6 +367,100 @@ TEST_F(QuietRun, EachProblemEndsInOneMessageBox) {
     EXPECT_EQ(PowerLog(), c.device.powerLog);
     EXPECT_EQ(Region(), c.region);
   }
+}
+
+// A device with trusted keys: the decisions FirmLoader.exe makes through CryptoAPI, which the
+// Linux firmloader repeats through libcrypto on copies of the same devices (the debug-line
+// comparison), with keys made by the openssl command.
+class SignedRun : public FirmLoaderRunTest {
+ protected:
+  void SetUp() override {
+    if (GetOptions().keys.empty()) GTEST_SKIP() << "no --keys folder";
+  }
+
+  // A file of the keys folder.
+  static std::string KeyFile(const std::string& name) {
+    std::ifstream in(fs::path(GetOptions().keys) / name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << name;
+    return text;
+  }
+
+  // The bytes of the card's standard package.
+  static std::vector<std::uint8_t> PackageBytes() {
+    return fwtool::BuildPackage(updater_testing::FullPackage()).Flatten();
+  }
+
+  // The signature of fixture key name over bytes, made through CryptoAPI.
+  static std::vector<std::uint8_t> Signature(const std::string& key, const std::vector<std::uint8_t>& bytes) {
+    auto load = crypto::PrivateKey::FromPem(KeyFile(key + ".pem"));
+    EXPECT_TRUE(load.key) << load.reason;
+    if (!load.key) return {};
+    return load.key->Sign(crypto::Sha256::Of(bytes));
+  }
+};
+
+TEST_F(SignedRun, OnlyACorrectlySignedPackageIsInstalled) {
+  const std::vector<std::pair<std::string, std::string>> trusted = {{"release.pem", KeyFile("rsa2048.pub.pem")}};
+  std::vector<std::uint8_t> changed = PackageBytes();
+  changed[300] ^= 0x01;
+  struct Case {
+    const char* name;
+    DevicePlan device;
+    std::string message;  // empty: the update is requested
+  };
+  const std::string unsignedText = "Image file is not signed!\nThis device installs signed images only.";
+  const std::string invalidText = "Image file signature is not valid!\nThis device installs signed images only.";
+  // clang-format off
+  const Case cases[] = {
+      {"signed-package", {.cardPackages = {"TZ480.PFU"}, .trustedKeys = trusted,
+        .cardFiles = {{"TZ480.PFU.sig", Signature("rsa2048", PackageBytes())}}}, ""},
+      {"unsigned-package", {.cardPackages = {"TZ480.PFU"}, .trustedKeys = trusted}, unsignedText},
+      {"package-signed-by-another-key", {.cardPackages = {"TZ480.PFU"}, .trustedKeys = trusted,
+        .cardFiles = {{"TZ480.PFU.sig", Signature("other2048", PackageBytes())}}}, invalidText},
+      {"package-changed-after-signing", {.cardPackages = {"TZ480.PFU"}, .trustedKeys = trusted,
+        .cardFiles = {{"TZ480.PFU.sig", Signature("rsa2048", PackageBytes())}, {"TZ480.PFU", changed}}}, invalidText},
+      {"truncated-signature", {.cardPackages = {"TZ480.PFU"}, .trustedKeys = trusted,
+        .cardFiles = {{"TZ480.PFU.sig", std::vector<std::uint8_t>(100, 0x5A)}}}, invalidText},
+      {"no-usable-key", {.cardPackages = {"TZ480.PFU"},
+        .trustedKeys = {{"old.pem", KeyFile("rsa1024.pub.pem")}, {"ec.pem", KeyFile("ec.pub.pem")}},
+        .cardFiles = {{"TZ480.PFU.sig", Signature("rsa2048", PackageBytes())}}}, invalidText},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(c.device);
+    auto process = Start(" -q TZ480.PFU");
+    if (c.message.empty()) {
+      ExpectEndsWithZero(*process);
+      EXPECT_EQ(PowerLog(), std::string(updater_testing::kRebootPowerLog));
+    } else {
+      const HWND box = WaitForMessageBox(process->ProcessId());
+      ASSERT_NE(box, nullptr) << "no message box";
+      const MessageBoxContents contents = ReadMessageBox(box);
+      EXPECT_EQ(contents.caption, kTitle);
+      EXPECT_EQ(contents.text, c.message);
+      ASSERT_TRUE(ClickButton(box, IDOK));
+      ExpectEndsWithZero(*process);
+      EXPECT_EQ(PowerLog(), "");
+    }
+    KeepForComparison(c.name, c.device, "-q TZ480.PFU", "", process->DebugStrings());
+  }
+}
+
+TEST_F(SignedRun, TheDialogShowsWhyAnUnsignedPackageIsRefused) {
+  const DevicePlan recipe{.cardPackages = {"TZ480.PFU"}, .trustedKeys = {{"release.pem", KeyFile("rsa2048.pub.pem")}}};
+  Build(recipe);
+  auto process = Start("");
+  const HWND dialog = WaitForConfirmDialog(process->ProcessId());
+  ASSERT_NE(dialog, nullptr) << "dialog 101 did not appear";
+  EXPECT_EQ(WindowText(GetDlgItem(dialog, kStatusTextId)),
+            "Image file is not signed!\nThis device installs signed images only.");
+  EXPECT_EQ(GetDlgItem(dialog, IDOK), nullptr) << "an OK button although nothing can be installed";
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  ExpectEndsWithZero(*process);
+  EXPECT_EQ(PowerLog(), "");
+  KeepForComparison("dialog-unsigned-package", recipe, "", "close\n", process->DebugStrings());
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // UI automation of FirmLoader.exe under Wine. Usage:
-//   ui_firmloader_tests --exe=PATH --drive=X: --work=PATH [GoogleTest options]
+//   ui_firmloader_tests --exe=PATH --drive=X: --work=PATH [--keys=PATH] [GoogleTest options]
 //   ui_firmloader_tests --exe=PATH --drive=X: --hold-for-screenshot=MARKER
 // The drive's root is the simulated device: the tests empty it and build their
 // devices there (tests/ui_firmloader/run-on-drive maps a drive letter of the Wine
 // prefix to a folder and adds --drive). PATH may be a Unix or a DOS path.
 // --hold-for-screenshot opens the dialog of an installable package, prints
 // "READY <left> <top> <width> <height>" (the dialog's screen rectangle) and closes
-// it once the file MARKER exists.
+// it once the file MARKER exists. --keys names the folder of keys made by the openssl
+// command that the signature scenarios use.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
       ui_firmloader::options.drive = ui_firmloader::DosPath(arg.substr(8));
     } else if (arg.rfind("--work=", 0) == 0) {
       ui_firmloader::options.work = ui_firmloader::DosPath(arg.substr(7));
+    } else if (arg.rfind("--keys=", 0) == 0) {
+      ui_firmloader::options.keys = ui_firmloader::DosPath(arg.substr(7));
     } else if (arg.rfind("--hold-for-screenshot=", 0) == 0) {
       holdMarker = ui_firmloader::DosPath(arg.substr(22));
     } else {

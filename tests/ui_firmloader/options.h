@@ -10,6 +10,7 @@ struct Options {
   std::wstring exe;    // DOS path of FirmLoader.exe
   std::wstring drive;  // the drive ("M:") whose root is the simulated device; the tests empty and fill it
   std::wstring work;   // DOS path of a folder for the records of the debug-line comparison
+  std::wstring keys;   // DOS path of the folder of keys the openssl command made (empty: none)
 };
 
 // The options given on the command line.
