@@ -267,11 +267,16 @@ class Signatures(unittest.TestCase):
                                                          b" is refused: "), result.stderr)
                 self.assertIn(reason, result.stderr)
                 self.assertEqual(result.stdout, b"")
+        with open(os.path.join(self.dir, "big.pem"), "wb") as f:
+            f.write(b"-" * 65537)
         for action in ("sign", "verify"):
-            with self.subTest(action=action, key="a pipe"):
-                result = run([action, "--key", os.path.join(self.dir, "fifo.pem"), self.file], timeout=20)
-                self.assertEqual(result.returncode, 65, result.stderr)
-                self.assertIn(b"it is not a regular file", result.stderr)
+            for key, reason in [("fifo.pem", b": it is not a regular file\n"),
+                                ("big.pem", b": 65537 bytes, more than the 65536 a key file can have\n")]:
+                with self.subTest(action=action, key=key):
+                    result = run([action, "--key", os.path.join(self.dir, key), self.file], timeout=20)
+                    self.assertEqual(result.returncode, 65, result.stderr)
+                    self.assertEqual(result.stderr, b"fwimage: cannot read the key " +
+                                     os.path.join(self.dir, key).encode() + reason)
         with open(self.file + ".sig", "rb") as f:
             self.assertEqual(len(f.read()), 256, "a refused key writes nothing")
 

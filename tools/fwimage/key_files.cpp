@@ -6,6 +6,7 @@
 #include "platform/crypto/key_status.h"
 #include "platform/crypto/public_key.h"
 #include "platform/crypto/secret_bytes.h"
+#include "platform/device/device_key_source.h"
 #include "tools/fwimage/input_file.h"
 #include "tools/fwimage/messages.h"
 
@@ -13,12 +14,13 @@ namespace fwtool {
 namespace {
 
 // The text of the key file at path, in memory wiped when it is let go; nothing
-// with the reason (the name not included) when it cannot be read.
+// with the reason (the name not included) when it cannot be read. No longer a
+// key file is read than a device reads.
 std::optional<crypto::SecretBytes> ReadKeyFile(const std::string& path, std::string& error) {
   InputFile in;
   if (!in.Open(path, error)) return std::nullopt;
-  if (in.Length() > kMaxKeyFileBytes) {
-    error = std::to_string(in.Length()) + " bytes, more than the " + std::to_string(kMaxKeyFileBytes) +
+  if (in.Length() > platform::kMaximumKeyFileBytes) {
+    error = std::to_string(in.Length()) + " bytes, more than the " + std::to_string(platform::kMaximumKeyFileBytes) +
             " a key file can have";
     return std::nullopt;
   }

@@ -3,7 +3,6 @@
 // FirmLoader and image-auditor refuse, for the same reasons.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -13,9 +12,6 @@
 #include "platform/crypto/trusted_keys.h"
 
 namespace fwtool {
-
-// No key file is longer: a PEM key of the largest size taken fills a fifth of it.
-inline constexpr std::uint64_t kMaxKeyFileBytes = std::uint64_t{64} * 1024;
 
 // The public keys named on a command line, each with the file that named it first.
 struct KeyRing {
