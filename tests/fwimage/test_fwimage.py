@@ -280,6 +280,17 @@ class Signatures(unittest.TestCase):
         with open(self.file + ".sig", "rb") as f:
             self.assertEqual(len(f.read()), 256, "a refused key writes nothing")
 
+    def test_a_file_to_sign_or_verify_that_is_a_pipe_or_folder_is_refused_unread(self):
+        os.mkfifo(os.path.join(self.dir, "fifo"))
+        for action, key in [("sign", "signer"), ("verify", "signer.pub")]:
+            for name, reason in [("fifo", b"it is not a regular file"), ("", b"it is a folder")]:
+                with self.subTest(action=action, file=name or "folder"):
+                    target = os.path.join(self.dir, name)
+                    result = run([action, "--key", self.key(key), target], timeout=20)
+                    self.assertEqual((result.returncode, result.stdout), (65, b""), result.stderr)
+                    self.assertEqual(result.stderr, b"fwimage: cannot read %s: %s\n" % (target.encode(), reason))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["NK.OUT", "TZ480.PFU", "fifo"])
+
     def test_sign_replaces_an_old_signature_but_never_writes_through_a_link_or_over_the_file(self):
         with open(self.file + ".sig", "wb") as f:
             f.write(b"old")
