@@ -87,11 +87,11 @@ constexpr const char* kHelpBeforeStatuses =
     "\n"
     "Numbers are decimal or 0x-prefixed hexadecimal; a TEXT is written as given,\n"
     "up to its field's width. Options may come before or after the file, and any\n"
-    "unambiguous beginning of an option's name serves. Only regular files of at\n"
-    "most 4 GiB are read. OUT is written to a temporary file in its folder that is\n"
-    "renamed into place once complete: never through a symbolic link, into a pipe\n"
-    "or over a folder; so is a signature. Key files are read only when regular\n"
-    "and at most 64 KiB long. Control bytes in file names are shown as \\xhh.\n"
+    "unambiguous beginning of an option's name serves. Only regular files are\n"
+    "read: a package's parts of at most 4 GiB, key files of at most 64 KiB. OUT,\n"
+    "or a signature, is written to a temporary file in its folder that is renamed\n"
+    "into place once complete: never through a symbolic link, into a pipe or over\n"
+    "a folder. Control bytes in file names are shown as \\xhh.\n"
     "\n";
 
 // The action named first on the command line, with its options.
