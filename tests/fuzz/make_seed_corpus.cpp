@@ -95,6 +95,31 @@ void Md5() {
   }
 }
 
+// --- MD5 messages in pieces, for the comparison with libcrypto ---
+void Md5Differential() {
+  // A plan byte of 192 or more stands for whole blocks: (byte - 191) * 64 bytes.
+  constexpr std::uint8_t kNineBlocks = 191 + 9;
+  struct Case {
+    const char* name;
+    Bytes plan;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"empty", {0}, 0},
+      {"one-piece", {0}, 119},                    // only empty pieces: the message in one piece
+      {"bytes", {1}, 130},                        // one byte a call
+      {"across-block", {63, 1, 64, 55, 9}, 400},  // pieces ending before, on and after a block's end
+      {"many-blocks", {kNineBlocks, 3}, 1500},    // nine blocks in one call, then 3 bytes
+      {"padding-edge", {56}, 56},                 // the length no longer fits the last block
+  };
+  for (const Case& c : cases) {
+    fuzzing::Md5PiecesInput input;
+    input.plan = c.plan;
+    for (std::size_t i = 0; i < c.length; ++i) input.message.push_back(static_cast<std::uint8_t>(i * 7 + 1));
+    Write("md5_differential", c.name, Encode(input));
+  }
+}
+
 // --- image files for CheckImageFile ---
 void ImageFiles() {
   struct Kind {
@@ -314,6 +339,7 @@ int main(int argc, char** argv) {
     Manifests();
     Names();
     Md5();
+    Md5Differential();
     ImageFiles();
     Packages();
     Scans();
