@@ -187,6 +187,25 @@ void ImageFiles() {
     input.bytes = Head(image, kImageHead);
     Write("image_file", v.name, Encode(input));
   }
+  // The accepted NK image on a device whose file calls fail: the open, the block's read,
+  // the seek to the block and the seek to the ROM signature.
+  struct Fault {
+    const char* name;
+    fuzzing::Faults faults;
+  };
+  const Fault faults[] = {{"nk-open-fails", {.failOpen = true}},
+                          {"nk-read-fails", {.failReadNumber = 1}},
+                          {"nk-block-seek-fails", {.failSeekNumber = 1}},
+                          {"nk-signature-seek-fails", {.failSeekNumber = 2}}};
+  const fwtool::FileImage nk = fwtool::BuildImage(base);
+  for (const Fault& f : faults) {
+    fuzzing::ImageFileInput input;
+    input.kind = 6;
+    input.faults = f.faults;
+    input.length = static_cast<std::uint32_t>(nk.length);
+    input.bytes = Head(nk, kImageHead);
+    Write("image_file", f.name, Encode(input));
+  }
 }
 
 // A small image of type: only the bytes a validation reads (packages do not test sizes).
@@ -234,6 +253,17 @@ void Packages() {
     input.newLcdPanel = c.newLcd;
     input.bytes = Head(c.package, c.package.length);
     Write("package", c.name, Encode(input));
+  }
+  // The full package on a device whose reads or seeks fail: the header's read, a block's read, a block's seek.
+  const fwtool::FileImage full = SmallPackage(true, true, true);
+  const std::pair<const char*, fuzzing::Faults> faults[] = {{"full-header-read-fails", {.failReadNumber = 1}},
+                                                            {"full-block-read-fails", {.failReadNumber = 2}},
+                                                            {"full-block-seek-fails", {.failSeekNumber = 1}}};
+  for (const auto& [name, f] : faults) {
+    fuzzing::PackageInput input;
+    input.faults = f;
+    input.bytes = Head(full, full.length);
+    Write("package", name, Encode(input));
   }
 }
 
@@ -293,6 +323,20 @@ void Scans() {
   quiet.packageName = "TZ480_1.8.PFU";
   quiet.entries = {Entry(true, u"TZ480_1.8.PFU", package, package.length), Entry(false, u"NK.OUT", nk)};
   Write("image_scan", "quiet-package-in-root", Encode(quiet));
+
+  // Quiet runs whose package name is refused: a path, and a name too long for the card's path.
+  fuzzing::ScanInput folderName = quiet;
+  folderName.packageName = "update\\TZ480_1.8.PFU";
+  Write("image_scan", "quiet-name-with-folder", Encode(folderName));
+  fuzzing::ScanInput longName = quiet;
+  longName.packageName = std::string(250, 'T') + ".PFU";
+  Write("image_scan", "quiet-name-too-long", Encode(longName));
+
+  // A package whose parts carry a revision the device does not take.
+  const auto revision12 = SmallPackage(true, true, true, Version("12", "05", "C2"));
+  fuzzing::ScanInput gate;
+  gate.entries = {Entry(false, u"TZ480.PFU", revision12, revision12.length)};
+  Write("image_scan", "package-unknown-revision", Encode(gate));
 }
 
 // --- command lines ---
@@ -315,9 +359,13 @@ void InfoTexts() {
   BlockFields undated;
   undated.osMonth = 0;
   undated.osSuffix = "";
+  BlockFields negative;  // dates before the calendar's start: a sign and zeros in the text
+  negative.osYear = negative.ebootYear = negative.sbootYear = -7;
+  negative.osDay = negative.ebootDay = negative.sbootDay = -1;
   const BlockFields blocks[][4] = {
       {BlockFields{}, BlockFields{}, BlockFields{}, BlockFields{}},
       {Version("10", "07", ""), undated, Version("11", "05", "C2"), undated},
+      {negative, negative, negative, negative},
   };
   int n = 0;
   for (const auto& set : blocks) {
