@@ -89,7 +89,7 @@ std::string HelpText() {
          "\n"
          "Options:\n"
          "  -d, --device=DIR     the simulated device folder (shared_args.bin, mis1.bin,\n"
-         "                       storage_card/, root/, power.log)\n"
+         "                       storage_card/, root/, power.log, trusted_keys/)\n"
          "  -c, --cmdline=TEXT   FirmLoader's command line exactly as the device hands it\n"
          "                       (blanks matter; absent means empty), e.g. \"-q TZ480.PFU\"\n"
          "      --json           print only one JSON object describing the run\n"
@@ -115,6 +115,10 @@ std::string HelpText() {
          std::to_string(kMaxDialogActions) + " actions in all and " + std::to_string(kMaxInputBytes) +
          " bytes\nof input; a line longer than " + std::to_string(kMaxActionLength) +
          " bytes is one unknown action.\n"
+         "\n"
+         "A device with key files in trusted_keys/ (*.pem, RSA public keys of 2048 bits\n"
+         "or more) installs only packages and images signed by one of them: NAME.sig\n"
+         "beside each, as 'openssl dgst -sha256 -sign KEY -out NAME.sig NAME' writes it.\n"
          "\n" +
          common::ExitStatusSection(kExitStatuses);
 }

@@ -68,6 +68,9 @@ RunReport ReportOf(const FirmLoaderProgram& program, const platform::SimulatedDe
   report.dialog = frontEnd.Dialog();
   report.candidates = recorder.candidates;
   report.scanRefusals = recorder.scanRefusals;
+  report.signaturesRequired = program.Signatures().required;
+  report.trustedKeys = program.Signatures().keys.Fingerprints();
+  report.keyNotes = program.Signatures().notes;
   report.rebootRequested = summary.rebootRequested;
   report.rebootRecorded = summary.rebootRequested && services.PowerRequestsRecorded();
   report.regionUnusable = summary.regionUnusable;
@@ -131,7 +134,7 @@ int RunFirmloader(const std::vector<std::string>& args, const ProgramIo& io) {
   TeeDebugOutput debug(io.err, io.errTerminal);
   TerminalFrontEnd frontEnd(*io.in, io.out, {!options.json, io.outTerminal, io.inTerminal});
   ScanRecorder recorder;
-  FirmLoaderProgram program({services, files, debug, frontEnd, &recorder});
+  FirmLoaderProgram program({services, files, debug, frontEnd, &recorder, &services});
   (void)program.Run(options.commandLine);  // FirmLoader's own exit code is always 0
 
   // What the simulated device could not do, and an input limit in a JSON run.

@@ -127,6 +127,8 @@ std::string RefusalText(const Refusal& r) {
              (r.part.empty() ? std::string("the image") : "the " + r.part + " part") + " holds OS " + Shown(r.found);
     case RefusalCause::romSignature:
       return "the ROM signature at offset 64 is " + r.found + ", not " + r.allowed.front() + " (\"ECEC\")";
+    case RefusalCause::signature:
+      return r.found;
     case RefusalCause::fileSize:
     case RefusalCause::tocOffset:
     case RefusalCause::tocAddress:

@@ -23,6 +23,12 @@ const char* AnswerName(int answer) {
 
 std::string NullOr(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
 
+std::string JsonArray(const std::vector<std::string>& texts) {
+  std::string json = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) json += (i != 0 ? "," : "") + JsonString(texts[i]);
+  return json + "]";
+}
+
 }  // namespace
 
 std::string KindName(ImageKind kind) {
@@ -105,7 +111,12 @@ std::string RunReportJson(const RunReport& r) {
             "\",\"resultBits\":[";
     const std::vector<std::string> bits = ResultBitNames(c.result);
     for (std::size_t b = 0; b < bits.size(); ++b) json += (b != 0 ? ",\"" : "\"") + bits[b] + "\"";
-    json += "],\"reason\":" + NullOr(CandidateReason(c)) + "}";
+    json += "],\"reason\":" + NullOr(CandidateReason(c));
+    if (r.signaturesRequired) {
+      json += ",\"signature\":{\"status\":" + JsonString(crypto::SignatureStatusName(c.signature.status)) +
+              ",\"key\":" + NullOr(c.signature.key) + "}";
+    }
+    json += "}";
   }
   json += "]";
 
@@ -131,6 +142,11 @@ std::string RunReportJson(const RunReport& r) {
   json += "],\"log\":" + JsonString(r.log);
   json += ",\"regionLost\":";
   json += common::JsonBool(r.regionLost);
+  // A device without trusted keys reports exactly what it did before they existed.
+  if (r.signaturesRequired) {
+    json += ",\"signaturesRequired\":true,\"trustedKeys\":" + JsonArray(r.trustedKeys) +
+            ",\"keyNotes\":" + JsonArray(r.keyNotes);
+  }
   return json + "}";
 }
 

@@ -49,6 +49,9 @@ struct RunReport {
   std::vector<ScanCandidate> candidates;  // with the causes of their refusals
   Refusals scanRefusals;                  // why the scan refused what it found
   std::string packageName;                // the pfuFileName the command line gave
+  bool signaturesRequired = false;        // the device holds trusted key files
+  std::vector<std::string> trustedKeys;   // the fingerprints of the keys it trusts
+  std::vector<std::string> keyNotes;      // why a key file is not trusted, one sentence each
   bool rebootRequested = false;
   bool rebootRecorded = false;  // every power request reached power.log
   bool regionUnusable = false;  // the region could not be mapped, or was lost during the run
@@ -69,6 +72,9 @@ struct RunReport {
 //  "candidates":[{"path","kind","result","counted","kindName","resultBits":["CHK_…"],"reason":T|null}],
 //  "rebootRequested", "rebootRecorded", "reason":T|null, "dryRun",
 //  "regionChanges":[{"offset","old":HEX,"new":HEX}], "powerRequests":[T], "log":T, "regionLost"}.
+// On a device that requires signatures, each candidate also carries
+// "signature":{"status":"valid"|"missing"|"invalid"|"not checked","key":FINGERPRINT|null}, and the
+// object ends with "signaturesRequired":true, "trustedKeys":[FINGERPRINT], "keyNotes":[T].
 std::string RunReportJson(const RunReport& report);
 
 // The name of an image kind as the report gives it: "SBOOT", "EBOOT", "NK", "PACKAGE" (the

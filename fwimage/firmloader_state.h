@@ -10,6 +10,7 @@
 #include "fwimage/image_info_block.h"
 #include "fwimage/refusal.h"
 #include "fwimage/wide_text.h"
+#include "platform/crypto/trusted_keys.h"
 #include "platform/device/debug_output.h"
 #include "platform/device/device_file_system.h"
 #include "platform/device/device_shared_args.h"
@@ -30,6 +31,7 @@ struct FirmLoaderState {
   std::uint32_t PackageNameGiven = 0;   // quiet mode named a package
   std::uint32_t PackageOnCard = 0;      // the package search matched on the storage card
   std::uint32_t PackageInRoot = 0;      // the package search matched in the root
+  std::uint32_t SignatureRefused = 0;   // a candidate of this scan was refused for its signature
   WideText260 SbootFile{};              // bare names of the files the scan found
   WideText260 EbootFile{};
   WideText260 NkFile{};
@@ -39,13 +41,16 @@ struct FirmLoaderState {
   std::array<std::uint8_t, kPackageHeaderSize> PackageHeader{};  // cleared before every read
 };
 
+struct SignaturePolicy;
+
 // One candidate file the scan validated, as reported to a ScanObserver.
 struct ScanCandidate {
-  std::u16string path;  // the device path that was validated
-  ImageKind kind;       // sboot, eboot, flashImage for images, package for packages
-  std::uint8_t result;  // the validation's CHK_* bits
-  bool counted;         // the scan counted it (result was CHK_OK)
-  Refusals refusals;    // why the validation refused it (empty when counted)
+  std::u16string path;                   // the device path that was validated
+  ImageKind kind;                        // sboot, eboot, flashImage for images, package for packages
+  std::uint8_t result;                   // the validation's CHK_* bits
+  bool counted;                          // the scan counted it (result was CHK_OK)
+  Refusals refusals;                     // why the validation refused it (empty when counted)
+  crypto::SignatureVerdict signature{};  // its signature's status; not checked when the device requires none
 };
 
 // Told about every validated candidate and about the scan's own refusals, in the scan's order
@@ -65,6 +70,8 @@ struct FirmLoaderContext {
   platform::DebugOutput& debug;
   const platform::SharedArgsView& sharedArgs;
   ScanObserver* observer = nullptr;  // optional
+  // The device's keys; null, or not required: no candidate's signature is looked at.
+  const SignaturePolicy* signatures = nullptr;
 };
 
 }  // namespace firmloader

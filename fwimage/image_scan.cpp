@@ -27,9 +27,11 @@ std::u16string_view RefusedPackageName(std::string_view name) {
   return {};
 }
 
-void Report(FirmLoaderContext& ctx, std::u16string_view path, ImageKind kind, std::uint8_t result, Refusals refusals) {
+void Report(FirmLoaderContext& ctx, std::u16string_view path, ImageKind kind, std::uint8_t result, Refusals refusals,
+            crypto::SignatureVerdict signature) {
   if (ctx.observer != nullptr) {
-    ctx.observer->OnCandidate(ScanCandidate{std::u16string(path), kind, result, result == CHK_OK, std::move(refusals)});
+    ctx.observer->OnCandidate(
+        ScanCandidate{std::u16string(path), kind, result, result == CHK_OK, std::move(refusals), std::move(signature)});
   }
 }
 
@@ -45,7 +47,7 @@ std::u16string DevicePath(std::u16string_view folder, std::u16string_view name) 
   return std::u16string(folder) + std::u16string(name);
 }
 
-// Validates every match of search (in folder) with check(path, why) and reports it; counts the CHK_OK ones
+// Validates every match of search (in folder) with check(path, why, signature) and reports it; counts the CHK_OK ones
 // and leaves the last counted name in destination. Names whose path does not fit in pathLength
 // wide characters (NUL included) are skipped, never cut short and opened.
 template <typename Check>
@@ -60,8 +62,9 @@ int CountAccepted(FirmLoaderContext& ctx, platform::DeviceFileSearch& search, st
       continue;
     }
     Refusals refusals;
-    const std::uint8_t result = check(path, ctx.observer != nullptr ? &refusals : nullptr);
-    Report(ctx, path, kind, result, std::move(refusals));
+    crypto::SignatureVerdict signature;
+    const std::uint8_t result = check(path, ctx.observer != nullptr ? &refusals : nullptr, &signature);
+    Report(ctx, path, kind, result, std::move(refusals), std::move(signature));
     if (result == CHK_OK) {
       ++count;
       SetWideText(destination, name);
@@ -154,11 +157,11 @@ int FindPFUImageFile(FirmLoaderContext& ctx, WideText260& destination, ImageInfo
   }
 
   // Validate every match; only CHK_OK counts.
-  const int count =
-      CountAccepted(ctx, *search, onCard ? kStorageCardFolder : kRootFolder, kPackagePathLength, ImageKind::package,
-                    destination, [&](std::u16string_view path, Refusals* why) {
-                      return CheckPFUImageFile(ctx, path, newSbootInfo, newEbootInfo, newNkInfo, presence, why);
-                    });
+  const int count = CountAccepted(
+      ctx, *search, onCard ? kStorageCardFolder : kRootFolder, kPackagePathLength, ImageKind::package, destination,
+      [&](std::u16string_view path, Refusals* why, crypto::SignatureVerdict* signature) {
+        return CheckPFUImageFile(ctx, path, newSbootInfo, newEbootInfo, newNkInfo, presence, why, signature);
+      });
   search.reset();  // FindClose
 
   DebugLine(log, u"[FirmLoader] FindPFUImageFile: %d\r\n", {count});
@@ -182,8 +185,8 @@ int FindImageFile(FirmLoaderContext& ctx, ImageKind kind, WideText260& destinati
   if (newInfo != nullptr && currentInfo != nullptr) {
     // The path buffer holds the card folder and at most 37 name characters.
     count = CountAccepted(ctx, *search, kStorageCardFolder, kImagePathLength, kind, destination,
-                          [&](std::u16string_view path, Refusals* why) {
-                            return CheckImageFile(ctx, kind, path, *newInfo, *currentInfo, why);
+                          [&](std::u16string_view path, Refusals* why, crypto::SignatureVerdict* signature) {
+                            return CheckImageFile(ctx, kind, path, *newInfo, *currentInfo, why, signature);
                           });
   } else {
     SetWideText(destination, search->Name());  // the first match, not validated, not counted
@@ -204,6 +207,7 @@ ScanOutcome ScanImage(FirmLoaderContext& ctx) {
   state.EbootFile.fill(0);
   state.NkFile.fill(0);
   state.PackageFile.fill(0);
+  state.SignatureRefused = 0;
   const int n = FindPFUImageFile(ctx, state.PackageFile, state.NewSbootInfo, state.NewEbootInfo, state.NewNkInfo,
                                  state.ImagePresence);
   if (quiet && state.PackageNameGiven == 0) {

@@ -4,6 +4,7 @@
 
 #include "common/le_bytes.h"
 #include "common/text_format.h"
+#include "fwimage/candidate_signature.h"
 #include "fwimage/debug_log.h"
 
 namespace firmloader {
@@ -15,6 +16,7 @@ std::vector<std::string> ResultBitNames(std::uint8_t result) {
   if ((result & CHK_FOREIGN) != 0) names.emplace_back("CHK_FOREIGN");
   if ((result & CHK_MISMATCH) != 0) names.emplace_back("CHK_MISMATCH");
   if ((result & CHK_NEWLCD) != 0) names.emplace_back("CHK_NEWLCD");
+  if ((result & CHK_SIGNATURE) != 0) names.emplace_back("CHK_SIGNATURE");
   return names;
 }
 namespace {
@@ -89,7 +91,8 @@ int IsNewLcdCompatible(const ImageInfoBlock& block) {
 }
 
 std::uint8_t CheckImageFile(FirmLoaderContext& ctx, ImageKind kind, std::u16string_view path, ImageInfoBlock& newInfo,
-                            const ImageInfoBlock& currentInfo, Refusals* why) {
+                            const ImageInfoBlock& currentInfo, Refusals* why,
+                            crypto::SignatureVerdict* signatureVerdict) {
   (void)currentInfo;  // no test depends on the running device's block
   platform::DebugOutput& log = ctx.debug;
 
@@ -99,6 +102,12 @@ std::uint8_t CheckImageFile(FirmLoaderContext& ctx, ImageKind kind, std::u16stri
     DebugLine(log, u"[FirmLoader] |%d| CreateFile('%s') Failed!\r\n", {__LINE__, path});
     RecordAccessRefusal(why, RefusalCause::cannotOpen, "file", "", ctx.files.LastError());
     return CHK_ACCESS;
+  }
+  if (SignaturesRequired(ctx)) {
+    crypto::SignatureVerdict verdict;
+    const std::uint8_t checked = CheckCandidateSignature(ctx, *file, path, verdict, why);
+    if (signatureVerdict != nullptr) *signatureVerdict = verdict;
+    if (checked != CHK_OK) return checked;
   }
   if (!file->Seek(image_layout::kInfoBlock)) {
     DebugLine(log, u"[FirmLoader] |%d| SetFilePointer() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});

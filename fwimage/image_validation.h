@@ -11,6 +11,7 @@
 #include "fwimage/format.h"
 #include "fwimage/image_info_block.h"
 #include "fwimage/refusal.h"
+#include "platform/crypto/trusted_keys.h"
 
 namespace firmloader {
 
@@ -20,6 +21,8 @@ inline constexpr std::uint8_t CHK_ACCESS = 0x01;
 inline constexpr std::uint8_t CHK_FOREIGN = 0x04;
 inline constexpr std::uint8_t CHK_MISMATCH = 0x08;
 inline constexpr std::uint8_t CHK_NEWLCD = 0x20;
+// On a device that requires signatures: no valid signature by a trusted key (returned alone).
+inline constexpr std::uint8_t CHK_SIGNATURE = 0x40;
 
 // The names of the bits set in a validation result, lowest first; {"CHK_OK"} when none is.
 std::vector<std::string> ResultBitNames(std::uint8_t result);
@@ -48,8 +51,11 @@ void RecordPanelRefusal(Refusals* why, std::string part, const ImageInfoBlock& b
 // Validates the image file at path (device path) as an image of kind: reads its block into
 // newInfo and tests magic, revision, panel rule, ROM signature and limits. Returns CHK_* bits;
 // may write ctx.state.ErrorText. currentInfo is not consulted by any test. A refusal's causes
-// are appended to why when it is given.
+// are appended to why when it is given. On a device that requires signatures the file's
+// signature is checked first, and a file without a valid one is refused with CHK_SIGNATURE
+// before its block is read; signature receives the verdict.
 std::uint8_t CheckImageFile(FirmLoaderContext& ctx, ImageKind kind, std::u16string_view path, ImageInfoBlock& newInfo,
-                            const ImageInfoBlock& currentInfo, Refusals* why = nullptr);
+                            const ImageInfoBlock& currentInfo, Refusals* why = nullptr,
+                            crypto::SignatureVerdict* signature = nullptr);
 
 }  // namespace firmloader

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/le_bytes.h"
+#include "fwimage/candidate_signature.h"
 #include "fwimage/debug_log.h"
 #include "fwimage/image_validation.h"
 
@@ -28,7 +29,7 @@ struct Part {
 
 std::uint8_t CheckPFUImageFile(FirmLoaderContext& ctx, std::u16string_view path, ImageInfoBlock& newSbootInfo,
                                ImageInfoBlock& newEbootInfo, ImageInfoBlock& newNkInfo, std::uint32_t& presence,
-                               Refusals* why) {
+                               Refusals* why, crypto::SignatureVerdict* signature) {
   platform::DebugOutput& log = ctx.debug;
   FirmLoaderState& state = ctx.state;
 
@@ -38,6 +39,12 @@ std::uint8_t CheckPFUImageFile(FirmLoaderContext& ctx, std::u16string_view path,
               {__LINE__, path, ctx.files.LastError()});
     RecordAccessRefusal(why, RefusalCause::cannotOpen, "file", "", ctx.files.LastError());
     return CHK_ACCESS;
+  }
+  if (SignaturesRequired(ctx)) {
+    crypto::SignatureVerdict verdict;
+    const std::uint8_t checked = CheckCandidateSignature(ctx, *file, path, verdict, why);
+    if (signature != nullptr) *signature = verdict;
+    if (checked != CHK_OK) return checked;
   }
   if ((state.OptionFlags & OPTION_QUIET) != 0) presence = kAllPresent;
 

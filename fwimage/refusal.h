@@ -24,6 +24,9 @@ enum class RefusalCause {
   fileSize,
   tocOffset,
   tocAddress,
+  // A candidate on a device that requires signatures (CHK_SIGNATURE): found says what is
+  // wrong with its signature, allowed lists the fingerprints of the keys trusted.
+  signature,
   // The scan.
   noPackageName,       // quiet mode without a package name
   packageNameRefused,  // the quiet package name is not a plain file name; field says why

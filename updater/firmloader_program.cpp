@@ -1,6 +1,7 @@
 // FirmLoader's start-up and final actions.
 #include "updater/firmloader_program.h"
 
+#include "fwimage/debug_log.h"
 #include "fwimage/wide_text.h"
 #include "updater/command_line.h"
 
@@ -28,7 +29,18 @@ FirmLoaderProgram::FirmLoaderProgram(const UpdaterServices& services)
 std::u16string_view FirmLoaderProgram::TitleText() const { return WideView(titleText_); }
 
 FirmLoaderContext FirmLoaderProgram::Context(PlatformSharedArgs& sharedArgs) {
-  return FirmLoaderContext{state_, services_.files, services_.debug, sharedArgs, services_.observer};
+  return FirmLoaderContext{state_, services_.files, services_.debug, sharedArgs, services_.observer, &signatures_};
+}
+
+void FirmLoaderProgram::LoadSignaturePolicy() {
+  if (services_.keys == nullptr) return;
+  signatures_ = PolicyOfStore(services_.keys->ReadTrustedKeys());
+  if (!signatures_.required) return;
+  for (const std::string& note : signatures_.notes) {
+    DebugLine(services_.debug, u"[FirmLoader] |%d| Key Store: %S\r\n", {__LINE__, note});
+  }
+  DebugLine(services_.debug, u"[FirmLoader] Signatures Required: %d Trusted Key(s)\r\n",
+            {static_cast<std::int32_t>(signatures_.keys.Keys().size())});
 }
 
 int FirmLoaderProgram::Run(std::u16string_view commandLine) {
@@ -50,6 +62,7 @@ int FirmLoaderProgram::Run(std::u16string_view commandLine) {
   sharedArgs->ClearPfuFileName();
   state_.OptionFlags = ReadCommandLine(commandLine, *sharedArgs, services_.debug);
   if (RegionLost(*sharedArgs)) return 0;
+  LoadSignaturePolicy();
 
   if ((state_.OptionFlags & OPTION_QUIET) != 0) {
     RunQuiet(*sharedArgs);
@@ -86,7 +99,8 @@ void FirmLoaderProgram::RunQuiet(PlatformSharedArgs& sharedArgs) {
       summary_.rebootRequested = true;
       return;
     case ERR_FILE_NOTFOUND:
-      message = kQuietNotFound;
+      // A package refused for its signature says so; every other refusal finds nothing.
+      message = state_.SignatureRefused != 0 ? WideView(state_.ErrorText) : kQuietNotFound;
       break;
     case ERR_FILE_MULTICOPYES:
       message = WideView(state_.ErrorText);

@@ -9,8 +9,10 @@
 
 #include "fwimage/firmloader_state.h"
 #include "fwimage/image_scan.h"
+#include "fwimage/signature_policy.h"
 #include "platform/device/debug_output.h"
 #include "platform/device/device_file_system.h"
+#include "platform/device/device_key_source.h"
 #include "platform/device/device_services.h"
 #include "updater/device_access.h"
 #include "updater/front_end.h"
@@ -47,6 +49,8 @@ struct UpdaterServices {
   platform::DebugOutput& debug;
   FrontEnd& frontEnd;
   ScanObserver* observer = nullptr;  // told about every candidate the scan validates
+  // The device's trusted keys; null for a device that holds none (no signature is looked at).
+  platform::DeviceKeySource* keys = nullptr;
 };
 
 // Which way a run went.
@@ -78,6 +82,8 @@ class FirmLoaderProgram {
   // "FirmLoader(v.1.8.0)" once Run has formatted it.
   std::u16string_view TitleText() const;
   const RunSummary& Summary() const { return summary_; }
+  // What the device's keys require, as read at the start of the run (nothing before).
+  const SignaturePolicy& Signatures() const { return signatures_; }
 
  private:
   void RunQuiet(PlatformSharedArgs& sharedArgs);
@@ -85,12 +91,16 @@ class FirmLoaderProgram {
   // True, with the message shown the first time, when the region was lost.
   bool RegionLost(const PlatformSharedArgs& sharedArgs);
   FirmLoaderContext Context(PlatformSharedArgs& sharedArgs);
+  // Reads the device's trusted keys; on a device that requires signatures, logs how many
+  // keys it trusts and each note.
+  void LoadSignaturePolicy();
 
   UpdaterServices services_;
   FirmLoaderState state_;
   DeviceAccess device_;
   std::array<char16_t, kTitleTextLength> titleText_{};
   RunSummary summary_;
+  SignaturePolicy signatures_;
 };
 
 }  // namespace firmloader

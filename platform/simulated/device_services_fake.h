@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/device_key_source.h"
 #include "platform/device/device_services.h"
 #include "platform/device/memory_region.h"
 
@@ -33,7 +34,7 @@ class FakeRegion : public SharedRegion {
   bool lost_ = false;
 };
 
-class FakeDeviceServices : public DeviceServices {
+class FakeDeviceServices : public DeviceServices, public DeviceKeySource {
  public:
   // What the fake answers; tests set these before the call under test.
   bool mapSucceeds = true;                                 // MmMapIoSpace returns &region or nullptr
@@ -41,6 +42,7 @@ class FakeDeviceServices : public DeviceServices {
   DeviceHandle createFileResult = 0x200;                   // what CreateDeviceFile returns (kInvalid/kNull to fail)
   std::optional<std::vector<std::uint8_t>> sysinfoAnswer;  // DeviceIoControl fails when empty
   std::uint32_t failureError = 2;                          // last error set by a failing call
+  TrustedKeyStore trustedKeys;  // what ReadTrustedKeys answers (a call line "ReadTrustedKeys")
 
   // Every call, in order, e.g. "MmMapIoSpace 0x80100000 1776 uncached",
   // "CreateFile MIS1: 0xC0000000 3 3", "DeviceIoControl 0xFFFF20B0 in=0 out=880",
@@ -59,6 +61,10 @@ class FakeDeviceServices : public DeviceServices {
   std::uint32_t SetSystemPowerState(std::u16string_view stateName, std::uint32_t stateFlags,
                                     std::uint32_t options) override;
   std::uint32_t GetLastError() const override { return lastError_; }
+  TrustedKeyStore ReadTrustedKeys() override {
+    calls.emplace_back("ReadTrustedKeys");
+    return trustedKeys;
+  }
 
  private:
   std::uint32_t lastError_ = 0;

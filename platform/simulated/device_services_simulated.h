@@ -5,7 +5,9 @@
 //   power.log        one line per kernel or power-manager request, and a line
 //                    for each start of the device after a reboot;
 //   storage_card/    the storage card, root/ the file-system root (used by
-//                    the device file system, not by these services).
+//                    the device file system, not by these services);
+//   trusted_keys/    the device's trusted public keys, *.pem: with one there,
+//                    the device installs signed images and packages only.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/device_key_source.h"
 #include "platform/device/device_services.h"
 
 namespace platform {
@@ -24,6 +27,7 @@ inline constexpr const char* kSimMis1File = "mis1.bin";
 inline constexpr const char* kSimPowerLogFile = "power.log";
 inline constexpr const char* kSimStorageCardFolder = "storage_card";
 inline constexpr const char* kSimRootFolder = "root";
+inline constexpr const char* kSimTrustedKeysFolder = "trusted_keys";
 
 // The power.log line of a start of the device (without line end).
 inline constexpr const char* kSimDeviceStartedLine = "Device started";
@@ -59,9 +63,14 @@ struct RegionChange {
 //    appended leaves a note; the request still counts as made.
 //  - After a reboot request the device is restarting (Restarting) until its start is
 //    recorded (RecordStart).
+//  - ReadTrustedKeys lists trusted_keys/ (a folder reached without a symbolic link): its
+//    files named *.pem (any case), sorted by name, the first kMaximumKeyFiles of them, each
+//    read when it is a regular file of at most kMaximumKeyFileBytes. No such folder, or none
+//    of these files in it: no key, nothing required. Anything else in the folder's place, or
+//    a folder that cannot be listed: signatures are required and no key is read.
 // A dry run changes no file: the region's writes are kept in memory (later reads see them)
 // and the requests are only recorded.
-class SimulatedDeviceServices : public DeviceServices {
+class SimulatedDeviceServices : public DeviceServices, public DeviceKeySource {
  public:
   // Uses the device folder `folder` (which need not exist: then everything fails).
   explicit SimulatedDeviceServices(const std::string& folder, bool dryRun = false);
@@ -80,6 +89,7 @@ class SimulatedDeviceServices : public DeviceServices {
   std::uint32_t SetSystemPowerState(std::u16string_view stateName, std::uint32_t stateFlags,
                                     std::uint32_t options) override;
   std::uint32_t GetLastError() const override { return lastError_; }
+  TrustedKeyStore ReadTrustedKeys() override;
 
   // The runs of region bytes this run's writes changed (a dry run's: would have changed),
   // each with the bytes before the run's first write and after its last; a write that
@@ -115,6 +125,11 @@ class SimulatedDeviceServices : public DeviceServices {
                       std::string& why);
   // The last bytes (at most limit) of a regular file of the device folder; false as above.
   bool ReadDeviceFileTail(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes, std::string& why);
+  // What is in the place of trusted_keys/ of the device folder.
+  enum class KeyFolder { missing, listed, notFolder, unreadable };
+  // The names of the entries of trusted_keys/ ("." and ".." left out), as UTF-8; why says
+  // what is wrong when the result is notFolder or unreadable.
+  KeyFolder ListKeyFolder(std::vector<std::string>& names, std::string& why);
   // Appends one line and "\n" to power.log (created when missing); false with why.
   bool AppendPowerLogLine(const std::string& line, std::string& why);
 

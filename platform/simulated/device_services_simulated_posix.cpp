@@ -1,5 +1,6 @@
 // The simulated device's files on POSIX: opened without following a symbolic
 // link and without blocking, used only when they are regular files.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/simulated/device_services_simulated.h"
 #include "platform/simulated/device_services_simulated_text.h"
@@ -103,6 +105,45 @@ bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+SimulatedDeviceServices::KeyFolder SimulatedDeviceServices::ListKeyFolder(std::vector<std::string>& names,
+                                                                          std::string& why) {
+  const std::string path = impl_->folder + "/" + kSimTrustedKeysFolder;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return KeyFolder::missing;
+    why = ErrnoText(errno);
+    return KeyFolder::unreadable;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    why = ErrnoText(ELOOP);
+    return KeyFolder::notFolder;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    why = "not a folder";
+    return KeyFolder::notFolder;
+  }
+  // Opened without following a link put in its place since, and checked again as a folder.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (dir == nullptr) {
+    why = ErrnoText(errno);
+    if (fd >= 0) ::close(fd);
+    return KeyFolder::unreadable;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int error = errno;
+  ::closedir(dir);
+  if (error != 0) {
+    why = ErrnoText(error);
+    return KeyFolder::unreadable;
+  }
+  return KeyFolder::listed;
 }
 
 bool SimulatedDeviceServices::AppendPowerLogLine(const std::string& line, std::string& why) {

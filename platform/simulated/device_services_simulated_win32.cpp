@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/device/debug_output.h"
@@ -119,6 +120,47 @@ bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit
     return false;
   }
   return true;
+}
+
+SimulatedDeviceServices::KeyFolder SimulatedDeviceServices::ListKeyFolder(std::vector<std::string>& names,
+                                                                          std::string& why) {
+  if (!impl_->folderValid) return KeyFolder::missing;
+  const std::wstring path = impl_->PathOf(kSimTrustedKeysFolder);
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const std::uint32_t error = SystemError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return KeyFolder::missing;
+    why = ErrorText(error);
+    return KeyFolder::unreadable;
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    why = "a link, not the device's own folder";
+    return KeyFolder::notFolder;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    why = "not a folder";
+    return KeyFolder::notFolder;
+  }
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const std::uint32_t error = SystemError();
+    if (error == ERROR_FILE_NOT_FOUND) return KeyFolder::listed;  // an empty folder
+    why = ErrorText(error);
+    return KeyFolder::unreadable;
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    names.push_back(ToUtf8(std::u16string(name.begin(), name.end())));
+  } while (::FindNextFileW(search, &found));
+  const std::uint32_t error = SystemError();
+  ::FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) {
+    why = ErrorText(error);
+    return KeyFolder::unreadable;
+  }
+  return KeyFolder::listed;
 }
 
 bool SimulatedDeviceServices::AppendPowerLogLine(const std::string& line, std::string& why) {
