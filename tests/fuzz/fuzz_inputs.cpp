@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::size_t kBlockBytes = 880;
 constexpr std::size_t kInfoTextBlocks = 4;
+constexpr std::size_t kMaxPlan = 8;
+constexpr std::uint8_t kFirstBlockPieceByte = 192;
 
 // Reads the input front to back; past its end every byte reads as zero.
 class Reader {
@@ -64,6 +66,29 @@ std::uint8_t BitsOf(const Faults& f) {
 }
 
 }  // namespace
+
+Md5PiecesInput DecodeMd5Pieces(std::span<const std::uint8_t> data) {
+  Reader in(data);
+  Md5PiecesInput input;
+  if (in.AtEnd()) return input;
+  const auto plan = in.Take(1 + in.Byte() % kMaxPlan);
+  input.plan.assign(plan.begin(), plan.end());
+  const auto rest = in.Rest();
+  input.message.assign(rest.begin(), rest.end());
+  return input;
+}
+
+Bytes Encode(const Md5PiecesInput& input) {
+  if (input.plan.empty() || input.plan.size() > kMaxPlan) throw std::invalid_argument("a plan holds 1 to 8 sizes");
+  Bytes out{static_cast<std::uint8_t>(input.plan.size() - 1)};
+  Append(out, input.plan);
+  Append(out, input.message);
+  return out;
+}
+
+std::uint32_t PieceSize(std::uint8_t planByte) {
+  return planByte < kFirstBlockPieceByte ? planByte : (planByte - kFirstBlockPieceByte + 1u) * 64u;
+}
 
 ImageFileInput DecodeImageFile(std::span<const std::uint8_t> data) {
   Reader in(data);

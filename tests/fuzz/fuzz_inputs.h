@@ -20,6 +20,19 @@ struct Faults {
   int failSeekNumber = 0;  // 0..3
 };
 
+// A message and the sizes of the pieces it is digested in.
+// Layout: plan length (byte, 1 + value % 8, fewer when the input ends), the plan's bytes,
+// then the message. A plan byte of 0..191 is a piece of that many bytes, 192..255 one of
+// (value - 191) * 64 bytes (up to 4032: many blocks in one call).
+struct Md5PiecesInput {
+  Bytes plan;  // 0..8 piece sizes, as plan bytes
+  Bytes message;
+};
+Md5PiecesInput DecodeMd5Pieces(std::span<const std::uint8_t> data);
+Bytes Encode(const Md5PiecesInput& input);
+// The size of the piece a plan byte stands for.
+std::uint32_t PieceSize(std::uint8_t planByte);
+
 // One image file given to CheckImageFile.
 // Layout: kind (byte, taken modulo 9), flags (bit 0 new panel, bit 1 open fails, bits 2-3
 // failing read, bits 4-5 failing seek), declared file length (LE 32), then the file's first bytes.

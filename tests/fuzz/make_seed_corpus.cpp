@@ -1,7 +1,9 @@
 // Writes the fuzz targets' seed inputs: release folder names, small manifests,
-// and image files and packages made with the fwimage builder, wrapped in the
-// targets' input layouts. Usage: make_seed_corpus CORPUS_DIR (one folder per target).
+// image files and packages made with the fwimage builder, and key structures,
+// wrapped in the targets' input layouts; and the targets' dictionaries.
+// Usage: make_seed_corpus CORPUS_DIR DICT_DIR (one folder per target, one .dict per target).
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,12 @@
 
 #include "fwimage/builder.h"
 #include "fwimage/image_info_block.h"
+#include "platform/crypto/key_block.h"
+#include "platform/crypto/key_checks.h"
+#include "platform/crypto/private_key.h"
+#include "platform/crypto/public_key.h"
+#include "tests/fuzz/der_writer.h"
+#include "tests/fuzz/fuzz_dictionaries.h"
 #include "tests/fuzz/fuzz_inputs.h"
 
 namespace {
@@ -95,6 +103,31 @@ void Md5() {
   }
 }
 
+// --- MD5 messages in pieces, for the comparison with libcrypto ---
+void Md5Differential() {
+  // A plan byte of 192 or more stands for whole blocks: (byte - 191) * 64 bytes.
+  constexpr std::uint8_t kNineBlocks = 191 + 9;
+  struct Case {
+    const char* name;
+    Bytes plan;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"empty", {0}, 0},
+      {"one-piece", {0}, 119},                    // only empty pieces: the message in one piece
+      {"bytes", {1}, 130},                        // one byte a call
+      {"across-block", {63, 1, 64, 55, 9}, 400},  // pieces ending before, on and after a block's end
+      {"many-blocks", {kNineBlocks, 3}, 1500},    // nine blocks in one call, then 3 bytes
+      {"padding-edge", {56}, 56},                 // the length no longer fits the last block
+  };
+  for (const Case& c : cases) {
+    fuzzing::Md5PiecesInput input;
+    input.plan = c.plan;
+    for (std::size_t i = 0; i < c.length; ++i) input.message.push_back(static_cast<std::uint8_t>(i * 7 + 1));
+    Write("md5_differential", c.name, Encode(input));
+  }
+}
+
 // --- image files for CheckImageFile ---
 void ImageFiles() {
   struct Kind {
@@ -154,6 +187,25 @@ void ImageFiles() {
     input.bytes = Head(image, kImageHead);
     Write("image_file", v.name, Encode(input));
   }
+  // The accepted NK image on a device whose file calls fail: the open, the block's read,
+  // the seek to the block and the seek to the ROM signature.
+  struct Fault {
+    const char* name;
+    fuzzing::Faults faults;
+  };
+  const Fault faults[] = {{"nk-open-fails", {.failOpen = true}},
+                          {"nk-read-fails", {.failReadNumber = 1}},
+                          {"nk-block-seek-fails", {.failSeekNumber = 1}},
+                          {"nk-signature-seek-fails", {.failSeekNumber = 2}}};
+  const fwtool::FileImage nk = fwtool::BuildImage(base);
+  for (const Fault& f : faults) {
+    fuzzing::ImageFileInput input;
+    input.kind = 6;
+    input.faults = f.faults;
+    input.length = static_cast<std::uint32_t>(nk.length);
+    input.bytes = Head(nk, kImageHead);
+    Write("image_file", f.name, Encode(input));
+  }
 }
 
 // A small image of type: only the bytes a validation reads (packages do not test sizes).
@@ -201,6 +253,17 @@ void Packages() {
     input.newLcdPanel = c.newLcd;
     input.bytes = Head(c.package, c.package.length);
     Write("package", c.name, Encode(input));
+  }
+  // The full package on a device whose reads or seeks fail: the header's read, a block's read, a block's seek.
+  const fwtool::FileImage full = SmallPackage(true, true, true);
+  const std::pair<const char*, fuzzing::Faults> faults[] = {{"full-header-read-fails", {.failReadNumber = 1}},
+                                                            {"full-block-read-fails", {.failReadNumber = 2}},
+                                                            {"full-block-seek-fails", {.failSeekNumber = 1}}};
+  for (const auto& [name, f] : faults) {
+    fuzzing::PackageInput input;
+    input.faults = f;
+    input.bytes = Head(full, full.length);
+    Write("package", name, Encode(input));
   }
 }
 
@@ -260,6 +323,20 @@ void Scans() {
   quiet.packageName = "TZ480_1.8.PFU";
   quiet.entries = {Entry(true, u"TZ480_1.8.PFU", package, package.length), Entry(false, u"NK.OUT", nk)};
   Write("image_scan", "quiet-package-in-root", Encode(quiet));
+
+  // Quiet runs whose package name is refused: a path, and a name too long for the card's path.
+  fuzzing::ScanInput folderName = quiet;
+  folderName.packageName = "update\\TZ480_1.8.PFU";
+  Write("image_scan", "quiet-name-with-folder", Encode(folderName));
+  fuzzing::ScanInput longName = quiet;
+  longName.packageName = std::string(250, 'T') + ".PFU";
+  Write("image_scan", "quiet-name-too-long", Encode(longName));
+
+  // A package whose parts carry a revision the device does not take.
+  const auto revision12 = SmallPackage(true, true, true, Version("12", "05", "C2"));
+  fuzzing::ScanInput gate;
+  gate.entries = {Entry(false, u"TZ480.PFU", revision12, revision12.length)};
+  Write("image_scan", "package-unknown-revision", Encode(gate));
 }
 
 // --- command lines ---
@@ -282,9 +359,13 @@ void InfoTexts() {
   BlockFields undated;
   undated.osMonth = 0;
   undated.osSuffix = "";
+  BlockFields negative;  // dates before the calendar's start: a sign and zeros in the text
+  negative.osYear = negative.ebootYear = negative.sbootYear = -7;
+  negative.osDay = negative.ebootDay = negative.sbootDay = -1;
   const BlockFields blocks[][4] = {
       {BlockFields{}, BlockFields{}, BlockFields{}, BlockFields{}},
       {Version("10", "07", ""), undated, Version("11", "05", "C2"), undated},
+      {negative, negative, negative, negative},
   };
   int n = 0;
   for (const auto& set : blocks) {
@@ -302,11 +383,105 @@ void InfoTexts() {
   }
 }
 
+// --- key files for the key loaders ---
+// A number of bits bits (top bit set, odd), its bytes a fixed pattern: no product of two
+// primes, which a public key's decoder does not ask for.
+Bytes Number(std::size_t bits, std::uint8_t pattern) {
+  Bytes magnitude(bits / 8);
+  for (std::size_t i = 0; i < magnitude.size(); ++i) magnitude[i] = static_cast<std::uint8_t>(pattern + i * 13);
+  magnitude.front() |= 0x80;
+  magnitude.back() |= 1;
+  return magnitude;
+}
+
+// PKCS #1 RSAPublicKey.
+Bytes RsaPublicKey(std::size_t bits) {
+  return fuzzing::der::Tlv(fuzzing::der::kSequence, fuzzing::der::Concat({fuzzing::der::Integer(Number(bits, 0xC5)),
+                                                                          fuzzing::der::SmallInteger(65537)}));
+}
+
+// The algorithm of a key info: the identifier and an empty parameter.
+Bytes Algorithm(std::string_view oid) {
+  return fuzzing::der::Tlv(fuzzing::der::kSequence,
+                           fuzzing::der::Concat({fuzzing::der::ObjectId(oid), Bytes{fuzzing::der::kNull, 0}}));
+}
+
+// SubjectPublicKeyInfo around a key.
+Bytes PublicKeyInfo(std::string_view oid, const Bytes& key) {
+  Bytes bits{0};  // no unused bits
+  bits.insert(bits.end(), key.begin(), key.end());
+  return fuzzing::der::Tlv(fuzzing::der::kSequence,
+                           fuzzing::der::Concat({Algorithm(oid), fuzzing::der::Tlv(fuzzing::der::kBitString, bits)}));
+}
+
+// PKCS #1 RSAPrivateKey of numbers that do not belong together: decoded, then refused as damaged.
+Bytes RsaPrivateKey(std::size_t bits) {
+  using namespace fuzzing::der;
+  return Tlv(kSequence, Concat({SmallInteger(0), Integer(Number(bits, 0xC5)), SmallInteger(65537),
+                                Integer(Number(bits - 8, 0x3B)), Integer(Number(bits / 2, 0xE7)),
+                                Integer(Number(bits / 2, 0xD3)), Integer(Number(bits / 2 - 8, 0x51)),
+                                Integer(Number(bits / 2 - 8, 0x6F)), Integer(Number(bits / 2 - 8, 0x2D))}));
+}
+
+// PKCS #8 PrivateKeyInfo around a key.
+Bytes PrivateKeyInfo(const Bytes& key) {
+  using namespace fuzzing::der;
+  return Tlv(kSequence, Concat({SmallInteger(0), Algorithm(crypto::kRsaEncryptionOid), Tlv(kOctetString, key)}));
+}
+
+void Keys() {
+  // The first byte picks the form: a label's index (the target's order) or, after them, the bytes as text.
+  enum Form : std::uint8_t { kPublic, kRsaPublic, kPrivate, kRsaPrivate, kCertificate, kText };
+  constexpr std::array<std::string_view, 5> kLabels = {"PUBLIC KEY", "RSA PUBLIC KEY", "PRIVATE KEY", "RSA PRIVATE KEY",
+                                                       "CERTIFICATE"};
+  using crypto::KeyStatus;
+  struct Case {
+    const char* name;
+    Form form;
+    Bytes der;
+    KeyStatus status;  // what the loader of the form's kind says: the path the seed leads to
+  };
+  const Case cases[] = {
+      {"public-2048", kPublic, PublicKeyInfo(crypto::kRsaEncryptionOid, RsaPublicKey(2048)), KeyStatus::kLoaded},
+      {"public-1024", kPublic, PublicKeyInfo(crypto::kRsaEncryptionOid, RsaPublicKey(1024)), KeyStatus::kTooShort},
+      {"public-ec", kPublic, PublicKeyInfo("1.2.840.10045.2.1", RsaPublicKey(2048)), KeyStatus::kNotRsa},
+      {"rsa-public-2048", kRsaPublic, RsaPublicKey(2048), KeyStatus::kLoaded},
+      {"private-2048", kPrivate, PrivateKeyInfo(RsaPrivateKey(2048)), KeyStatus::kDamaged},
+      {"rsa-private-2048", kRsaPrivate, RsaPrivateKey(2048), KeyStatus::kDamaged},
+      {"certificate", kCertificate, PublicKeyInfo(crypto::kRsaEncryptionOid, RsaPublicKey(2048)), KeyStatus::kNotRsa},
+  };
+  for (const Case& c : cases) {
+    const std::string pem = crypto::WritePem(kLabels[c.form], c.der);
+    const KeyStatus status = c.form == kPrivate || c.form == kRsaPrivate ? crypto::PrivateKey::FromPem(pem).status
+                                                                         : crypto::PublicKey::FromPem(pem).status;
+    if (status != c.status) {
+      throw std::runtime_error(std::string("key seed ") + c.name + " is " + std::string(KeyStatusName(status)) +
+                               ", not " + std::string(KeyStatusName(c.status)));
+    }
+    Bytes input{c.form};
+    input.insert(input.end(), c.der.begin(), c.der.end());
+    Write("key_pem", c.name, input);
+  }
+  // As text: armored, with words before the block and lines ending CR LF.
+  std::string text = "a key:\n" + crypto::WritePem("PUBLIC KEY", cases[0].der);
+  Bytes input{kText};
+  input.insert(input.end(), text.begin(), text.end());
+  Write("key_pem", "text-public", input);
+  std::string crlf;
+  for (const char c : crypto::WritePem("RSA PRIVATE KEY", cases[5].der)) {
+    if (c == '\n') crlf.push_back('\r');
+    crlf.push_back(c);
+  }
+  input = Bytes{kText};
+  input.insert(input.end(), crlf.begin(), crlf.end());
+  Write("key_pem", "text-rsa-private-crlf", input);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    (void)std::fprintf(stderr, "usage: make_seed_corpus CORPUS_DIR\n");
+  if (argc != 3) {
+    (void)std::fprintf(stderr, "usage: make_seed_corpus CORPUS_DIR DICT_DIR\n");
     return 2;
   }
   gRoot = argv[1];
@@ -314,11 +489,14 @@ int main(int argc, char** argv) {
     Manifests();
     Names();
     Md5();
+    Md5Differential();
     ImageFiles();
     Packages();
     Scans();
     CommandLines();
     InfoTexts();
+    Keys();
+    fuzzing::WriteDictionaries(argv[2]);
   } catch (const std::exception& e) {
     (void)std::fprintf(stderr, "make_seed_corpus: %s\n", e.what());
     return 1;
