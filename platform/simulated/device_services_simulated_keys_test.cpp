@@ -79,7 +79,10 @@ TEST_F(TrustedKeyStoreTest, UnusableKeyFilesAreNamedWithTheirReason) {
     EXPECT_NE(file.problem, "");
     EXPECT_TRUE(file.bytes.empty());
   }
-  EXPECT_NE(store.files[0].problem.find("not a regular file"), std::string::npos);  // folder.pem (or fifo.pem)
+#ifndef _WIN32
+  // Windows does not open a folder as a file at all: its reason is the system's error.
+  EXPECT_NE(store.files[0].problem.find("not a regular file"), std::string::npos);  // fifo.pem
+#endif
   const auto large = std::find_if(store.files.begin(), store.files.end(),
                                   [](const platform::TrustedKeyFile& f) { return f.name == "large.pem"; });
   ASSERT_NE(large, store.files.end());
