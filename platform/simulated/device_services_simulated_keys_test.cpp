@@ -3,6 +3,8 @@
 // no key file can be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -113,7 +115,7 @@ TEST_F(TrustedKeyStoreTest, OnlyTheFirstKeyFilesByNameAreRead) {
   dir.MakeDir("trusted_keys");
   for (std::size_t i = 0; i < platform::kMaximumKeyFiles + 2; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "trusted_keys/k%03zu.pem", i);
+    (void)std::snprintf(name, sizeof name, "trusted_keys/k%03zu.pem", i);
     dir.Write(name, "x");
   }
   const TrustedKeyStore store = Read();
