@@ -12,7 +12,7 @@ namespace platform {
 
 // The store reads at most this many key files, and none larger than kMaximumKeyFileBytes.
 inline constexpr std::size_t kMaximumKeyFiles = 64;
-inline constexpr std::uint64_t kMaximumKeyFileBytes = 64 * 1024;
+inline constexpr std::uint64_t kMaximumKeyFileBytes = std::uint64_t{64} * 1024;
 
 // One key file of the store.
 struct TrustedKeyFile {

@@ -3,6 +3,8 @@
 // no key file can be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,7 +81,10 @@ TEST_F(TrustedKeyStoreTest, UnusableKeyFilesAreNamedWithTheirReason) {
     EXPECT_NE(file.problem, "");
     EXPECT_TRUE(file.bytes.empty());
   }
-  EXPECT_NE(store.files[0].problem.find("not a regular file"), std::string::npos);  // folder.pem (or fifo.pem)
+#ifndef _WIN32
+  // Windows does not open a folder as a file at all: its reason is the system's error.
+  EXPECT_NE(store.files[0].problem.find("not a regular file"), std::string::npos);  // fifo.pem
+#endif
   const auto large = std::find_if(store.files.begin(), store.files.end(),
                                   [](const platform::TrustedKeyFile& f) { return f.name == "large.pem"; });
   ASSERT_NE(large, store.files.end());
@@ -110,7 +115,7 @@ TEST_F(TrustedKeyStoreTest, OnlyTheFirstKeyFilesByNameAreRead) {
   dir.MakeDir("trusted_keys");
   for (std::size_t i = 0; i < platform::kMaximumKeyFiles + 2; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "trusted_keys/k%03zu.pem", i);
+    (void)std::snprintf(name, sizeof name, "trusted_keys/k%03zu.pem", i);
     dir.Write(name, "x");
   }
   const TrustedKeyStore store = Read();
