@@ -1,6 +1,6 @@
-// Arbitrary command lines (the input's bytes as UTF-16LE units) through
-// FirmLoader's command-line reader, over a package-name field that already
-// holds text.
+// Arbitrary command lines (the input's bytes as UTF-16LE units, up to three
+// tokens' worth) through FirmLoader's command-line reader, over a package-name
+// field that already holds text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +14,20 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "updater/command_line.h"
 
+namespace {
+
+// Units of command line read from an input: room for three tokens too long to keep and the
+// blanks between them. Every path of the reader lies within it; longer lines only cost time.
+constexpr std::size_t kMaxUnits = 3 * firmloader::kCommandTokenSize + 3;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::u16string commandLine;
-  for (std::size_t i = 0; i + 1 < size; i += 2)
-    commandLine.push_back(static_cast<char16_t>(common::ReadLe16(std::span(data, size), i).value_or(0)));
+  const std::span<const std::uint8_t> bytes(data, std::min(size, 2 * kMaxUnits));
+  std::u16string commandLine(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < commandLine.size(); ++i) {
+    commandLine[i] = static_cast<char16_t>(common::ReadLe16(bytes, 2 * i).value_or(0));
+  }
 
   // The region's field holds what an earlier run left: no NUL anywhere.
   std::vector<std::uint8_t> region(firmloader::kPlatformSharedArgsSize, 'x');

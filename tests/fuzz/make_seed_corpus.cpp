@@ -337,6 +337,20 @@ void Scans() {
   fuzzing::ScanInput gate;
   gate.entries = {Entry(false, u"TZ480.PFU", revision12, revision12.length)};
   Write("image_scan", "package-unknown-revision", Encode(gate));
+
+  // Separate images that make no combination the device takes (SBOOT alone), and an IPL image
+  // beside them, which the scan names without checking.
+  fuzzing::ScanInput sbootAlone;
+  sbootAlone.entries = {Entry(false, u"SBOOT.OUT", sboot), Entry(false, u"IPL.OUT", sboot)};
+  Write("image_scan", "sboot-alone-with-ipl", Encode(sbootAlone));
+
+  // A quiet run whose package is found but refused (another device's magic text).
+  const auto foreign = SmallPackage(true, true, true, Foreign());
+  fuzzing::ScanInput refused;
+  refused.quiet = true;
+  refused.packageName = "TZ480.PFU";
+  refused.entries = {Entry(false, u"TZ480.PFU", foreign, foreign.length)};
+  Write("image_scan", "quiet-package-refused", Encode(refused));
 }
 
 // --- command lines ---
