@@ -17,7 +17,7 @@
 namespace auditor {
 
 // No key file longer than this is read.
-inline constexpr std::size_t kMaxKeyFileBytes = 64 * 1024;
+inline constexpr std::size_t kMaxKeyFileBytes = std::size_t{64} * 1024;
 
 class AuditKeys {
  public:

@@ -130,16 +130,18 @@ std::string FormatSha256List(const std::vector<Sha256Entry>& entries) {
     if (escape) text += '\\';
     text += entry.digest + "  ";
     for (const char c : entry.name) {
-      if (!escape) {
-        text += c;
-      } else if (c == '\\') {
-        text += "\\\\";
-      } else if (c == '\n') {
-        text += "\\n";
-      } else if (c == '\r') {
-        text += "\\r";
-      } else {
-        text += c;
+      switch (escape ? c : '\0') {
+        case '\\':
+          text += "\\\\";
+          break;
+        case '\n':
+          text += "\\n";
+          break;
+        case '\r':
+          text += "\\r";
+          break;
+        default:
+          text += c;
       }
     }
     text += '\n';
