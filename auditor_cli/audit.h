@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "auditor_cli/audit_keys.h"
 #include "auditor_cli/dialog_record.h"
+#include "verify/list_check.h"
 #include "verify/verification_run.h"
 
 namespace auditor {
@@ -18,11 +20,17 @@ struct AuditReport {
   DialogRecord dialog;                 // the fields and caption as the run left them
   RunOutcome outcome;                  // slot texts and verdicts
   std::vector<std::string> notes;      // what the start-up scan and the run found worth saying
+  // What SHA256SUMS and its signature say: present when the folder has either
+  // file or keys were given to trust; none for a folder as the dialog knows it.
+  std::optional<ListCheck> listCheck;
 };
 
 // Scans directory as the dialog does at start-up and runs one verification.
 // A file exception abandons the run and is kept in the report; the notes
-// of the scan and of the run follow any given in notes.
-AuditReport Audit(const std::string& directory, DigestProgress* progress, std::vector<std::string> notes = {});
+// of the scan and of the run follow any given in notes. When the folder has a
+// SHA256SUMS, each file's SHA-256 is taken in the same read as its MD5 and
+// checked against it; keys judge the signature.
+AuditReport Audit(const std::string& directory, DigestProgress* progress, std::vector<std::string> notes = {},
+                  const AuditKeys* keys = nullptr);
 
 }  // namespace auditor

@@ -19,7 +19,7 @@ constexpr unsigned kMaxJobs = 1024;
 constexpr std::size_t kMaxNameBytes = 255;
 
 // Values getopt_long returns for options that have no short form.
-enum LongOnly : int { kJson = 256, kQuiet, kNoProgress, kSeal, kForce, kName, kVersion };
+enum LongOnly : int { kJson = 256, kQuiet, kNoProgress, kSeal, kForce, kName, kVersion, kSign, kTrust };
 
 // '-': DIRs come back in order, as the argument of option 1; ':': a missing
 // argument comes back as ':', and getopt prints nothing itself.
@@ -33,13 +33,17 @@ constexpr option kLongOptions[] = {
     {"seal", no_argument, nullptr, kSeal},
     {"force", no_argument, nullptr, kForce},
     {"name", required_argument, nullptr, kName},
+    {"sign", required_argument, nullptr, kSign},
+    {"trust", required_argument, nullptr, kTrust},
     {"no-progress", no_argument, nullptr, kNoProgress},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
 
-bool TakesArgument(int value) { return value == 'C' || value == 'j' || value == kName; }
+bool TakesArgument(int value) {
+  return value == 'C' || value == 'j' || value == kName || value == kSign || value == kTrust;
+}
 
 // The option as the user wrote it, without a value after '='.
 std::string Written(const char* arg) {
@@ -153,6 +157,15 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         }
         o.manifestName = value;
         break;
+      case kSign:
+        if (value.empty()) return fail("a key file name cannot be empty");
+        if (!o.signKey.empty()) return fail("option '--sign' is given twice");
+        o.signKey = value;
+        break;
+      case kTrust:
+        if (value.empty()) return fail("a key file name cannot be empty");
+        o.trustKeys.push_back(value);
+        break;
       case 'h':
         o.help = true;
         break;
@@ -170,8 +183,9 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   if (o.help || o.version) return parse;
-  if (!o.seal && (o.force || !o.manifestName.empty())) {
-    return fail(std::string("option '") + (o.force ? "--force" : "--name") + "' goes with '--seal'");
+  if (!o.seal && (o.force || !o.manifestName.empty() || !o.signKey.empty())) {
+    const char* option = o.force ? "--force" : !o.manifestName.empty() ? "--name" : "--sign";
+    return fail(std::string("option '") + option + "' goes with '--seal'");
   }
   if (o.seal && o.recursive) return fail("options '--seal' and '--recursive' cannot be combined");
   return parse;
@@ -179,10 +193,12 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return "Usage: image-auditor [OPTION]... [DIR]...\n"
-         "  or:  image-auditor --seal [--force] [--name=NAME] [DIR]...\n"
+         "  or:  image-auditor --seal [--force] [--name=NAME] [--sign=KEY] [DIR]...\n"
          "Verifies TZ480 firmware release folders against their checksum manifests, each\n"
          "as Image_Auditor does when it is started in the folder and \"Show result\" is\n"
-         "pressed; --seal writes a folder's manifest first.\n"
+         "pressed; --seal writes a folder's manifest first. A folder's SHA256SUMS (the\n"
+         "form of sha256sum) is checked too, in the same read of each file, and with\n"
+         "--trust so is its signature SHA256SUMS.sig (openssl dgst -sha256 -sign).\n"
          "\n"
          "Options:\n"
          "  -C DIR             verify DIR too (one more folder, as a DIR argument)\n"
@@ -195,10 +211,18 @@ std::string UsageText() {
          "      --quiet        nothing on stdout and no notes: errors and the summary of\n"
          "                     the folders that failed still go to stderr\n"
          "      --status       the same as --quiet\n"
-         "      --seal         write the folder's checksum manifest (md5cs.txt) when a run\n"
-         "                     would compare every release file in it, then verify it\n"
+         "      --seal         write the folder's checksum manifest (md5cs.txt) and\n"
+         "                     SHA256SUMS when a run would compare every release file\n"
+         "                     in it, then verify it\n"
          "      --force        with --seal: replace an existing manifest of that name\n"
          "      --name=NAME    with --seal: write the manifest as NAME (md5cs...txt)\n"
+         "      --sign=KEY     with --seal: also write SHA256SUMS.sig, signed with the RSA\n"
+         "                     private key in the PEM file KEY (openssl genrsa)\n"
+         "      --trust=PUBKEY\n"
+         "                     require SHA256SUMS, signed in SHA256SUMS.sig by the RSA\n"
+         "                     public key in the PEM file PUBKEY (openssl rsa -pubout), to\n"
+         "                     list every file digested with its SHA-256; repeat it to\n"
+         "                     trust several keys (a signature by any of them will do)\n"
          "      --no-progress  no progress line on stderr (shown only on a terminal)\n"
          "  -h, --help         show this text and exit\n"
          "      --version      show the version and exit\n"

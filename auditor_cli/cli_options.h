@@ -7,17 +7,19 @@
 namespace auditor {
 
 struct CliOptions {
-  std::vector<std::string> folders;  // DIR arguments and -C DIR, in the order given; none: the current folder
-  bool recursive = false;            // -r, --recursive
-  unsigned jobs = 0;                 // -j, --jobs; 0: the processors available
-  bool json = false;                 // --json
-  bool quiet = false;                // --quiet, --status
-  bool seal = false;                 // --seal
-  bool force = false;                // --force
-  std::string manifestName;          // --name; empty: none given
-  bool noProgress = false;           // --no-progress
-  bool help = false;                 // -h, --help
-  bool version = false;              // --version
+  std::vector<std::string> folders;    // DIR arguments and -C DIR, in the order given; none: the current folder
+  bool recursive = false;              // -r, --recursive
+  unsigned jobs = 0;                   // -j, --jobs; 0: the processors available
+  bool json = false;                   // --json
+  bool quiet = false;                  // --quiet, --status
+  bool seal = false;                   // --seal
+  bool force = false;                  // --force
+  std::string manifestName;            // --name; empty: none given
+  std::string signKey;                 // --sign: the private key to sign SHA256SUMS with; empty: none
+  std::vector<std::string> trustKeys;  // --trust, each given: public keys one of which must have signed SHA256SUMS
+  bool noProgress = false;             // --no-progress
+  bool help = false;                   // -h, --help
+  bool version = false;                // --version
 };
 
 // Outcome of parsing: the options, or the message of a usage error.

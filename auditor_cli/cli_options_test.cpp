@@ -80,6 +80,10 @@ TEST(ParseCommandLine, EveryFormOfEveryOption) {
        std::vector<std::vector<std::string>>{{"--seal", "--name=md5cs.txt"}, {"--se", "--na", "md5cs.txt"}}) {
     EXPECT_EQ(ParseCommandLine(args).options.manifestName, "md5cs.txt") << args[1];
   }
+  // --trust as often as given, in order; --sign once, with --seal.
+  const CliOptions keys = ParseCommandLine({"--trust", "a.pem", "--tr=b.pem", "--seal", "--sig", "k.pem"}).options;
+  EXPECT_EQ(keys.trustKeys, (std::vector<std::string>{"a.pem", "b.pem"}));
+  EXPECT_EQ(keys.signKey, "k.pem");
 }
 
 TEST(ParseCommandLine, UsageErrors) {
@@ -96,7 +100,11 @@ TEST(ParseCommandLine, UsageErrors) {
       {{"--json", "-x"}, "unknown option '-x'"},
       {{"--jsonx"}, "unknown option '--jsonx'"},
       {{"--n"}, "option '--n' is ambiguous; possibilities: '--name' '--no-progress'"},
-      {{"--s"}, "option '--s' is ambiguous; possibilities: '--status' '--seal'"},
+      {{"--s"}, "option '--s' is ambiguous; possibilities: '--status' '--seal' '--sign'"},
+      {{"--trust"}, "option '--trust' requires an argument"},
+      {{"--trust="}, "a key file name cannot be empty"},
+      {{"--seal", "--sign", "a.pem", "--sign", "b.pem"}, "option '--sign' is given twice"},
+      {{"--sign", "a.pem"}, "option '--sign' goes with '--seal'"},
       {{"--json=1"}, "option '--json' doesn't allow an argument"},
       {{"--rec=yes"}, "option '--rec' doesn't allow an argument"},
       {{"-C"}, "option '-C' requires an argument"},
@@ -129,8 +137,9 @@ TEST(ParseCommandLine, UsageErrors) {
 TEST(UsageText, FollowsTheToolsLayoutAndListsEveryOption) {
   const std::string text = UsageText();
   EXPECT_TRUE(testing_support::FollowsHelpLayout(text, "image-auditor", kExitStatuses));
-  for (const char* option : {"-C DIR", "-r, --recursive", "-j, --jobs=N", "--json", "--quiet", "--status", "--seal",
-                             "--force", "--name=NAME", "--no-progress", "-h, --help", "--version"}) {
+  for (const char* option :
+       {"-C DIR", "-r, --recursive", "-j, --jobs=N", "--json", "--quiet", "--status", "--seal", "--force",
+        "--name=NAME", "--sign=KEY", "--trust=PUBKEY", "--no-progress", "-h, --help", "--version"}) {
     EXPECT_NE(text.find("\n  " + std::string(option[1] == '-' ? "    " : "") + option), std::string::npos) << option;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "auditor_cli/audit_keys.h"
 #include "auditor_cli/cli_options.h"
 #include "auditor_cli/folder_search.h"
 #include "verify/digest_progress.h"
@@ -25,7 +26,9 @@ struct FolderOutput {
 // does; a target that failed before is reported as it failed. several: more
 // targets are checked by the same command (human output then begins with a
 // header line, and notes and errors name the folder). With --quiet only
-// errors reach stderr.
-FolderOutput CheckOne(const CheckTarget& target, const CliOptions& options, bool several, DigestProgress* progress);
+// errors reach stderr. A seal also writes SHA256SUMS, and SHA256SUMS.sig when
+// keys sign; keys that trust judge the folder's signature.
+FolderOutput CheckOne(const CheckTarget& target, const CliOptions& options, const AuditKeys& keys, bool several,
+                      DigestProgress* progress);
 
 }  // namespace auditor

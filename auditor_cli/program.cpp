@@ -28,9 +28,10 @@ constexpr char kProgram[] = "image-auditor";
 constexpr char kClearLine[] = "\r\x1b[K";
 
 // CheckOne, with anything unexpected reported as an abandoned run.
-FolderOutput CheckSafely(const CheckTarget& target, const CliOptions& options, bool several, DigestProgress* progress) {
+FolderOutput CheckSafely(const CheckTarget& target, const CliOptions& options, const AuditKeys& keys, bool several,
+                         DigestProgress* progress) {
   try {
-    return CheckOne(target, options, several, progress);
+    return CheckOne(target, options, keys, several, progress);
   } catch (const std::exception& e) {
     FolderOutput output;
     output.name = target.error.empty() ? target.folder : target.shown;
@@ -50,19 +51,19 @@ void Print(const FolderOutput& output, const ProgramIo& io, RunSummary& summary,
 }
 
 // Targets checked one after another on this thread, each printed when done.
-void CheckInTurn(const std::vector<CheckTarget>& targets, const CliOptions& options, const ProgramIo& io,
-                 RunSummary& summary, int& status) {
+void CheckInTurn(const std::vector<CheckTarget>& targets, const CliOptions& options, const AuditKeys& keys,
+                 const ProgramIo& io, RunSummary& summary, int& status) {
   for (const CheckTarget& target : targets) {
     std::optional<TerminalProgress> progress;
     if (io.terminal != nullptr) progress.emplace(*io.terminal);
-    Print(CheckSafely(target, options, targets.size() > 1, progress ? &*progress : nullptr), io, summary, status);
+    Print(CheckSafely(target, options, keys, targets.size() > 1, progress ? &*progress : nullptr), io, summary, status);
   }
 }
 
 // Targets checked by jobs threads at once; each target's output is printed as
 // soon as it and every target before it are done, so it reads as in turn.
-void CheckAtOnce(const std::vector<CheckTarget>& targets, const CliOptions& options, unsigned jobs, const ProgramIo& io,
-                 RunSummary& summary, int& status) {
+void CheckAtOnce(const std::vector<CheckTarget>& targets, const CliOptions& options, const AuditKeys& keys,
+                 unsigned jobs, const ProgramIo& io, RunSummary& summary, int& status) {
   std::vector<std::optional<FolderOutput>> outputs(targets.size());
   std::mutex mutex;
   std::condition_variable done;
@@ -75,7 +76,7 @@ void CheckAtOnce(const std::vector<CheckTarget>& targets, const CliOptions& opti
         if (next == targets.size()) return;
         i = next++;
       }
-      FolderOutput output = CheckSafely(targets[i], options, true, nullptr);
+      FolderOutput output = CheckSafely(targets[i], options, keys, true, nullptr);
       const std::lock_guard lock(mutex);
       outputs[i] = std::move(output);
       done.notify_all();
@@ -123,6 +124,16 @@ int RunImageAuditor(const std::vector<std::string>& args, const ProgramIo& io) {
     return kExitVerified;
   }
 
+  // Every key is loaded before any folder is touched: one that cannot be used ends the command.
+  AuditKeys keys;
+  std::vector<std::string> keyErrors;
+  if (!keys.Load(options.trustKeys, options.signKey, keyErrors)) {
+    std::string err;
+    for (const std::string& error : keyErrors) err += std::string(kProgram) + ": " + Printable(error) + "\n";
+    io.err(err);
+    return kExitRefused;
+  }
+
   const std::vector<CheckTarget> targets = TargetsToCheck(options);
   ProgramIo checked = io;
   if (options.noProgress) checked.terminal = nullptr;
@@ -131,9 +142,9 @@ int RunImageAuditor(const std::vector<std::string>& args, const ProgramIo& io) {
   RunSummary summary;
   int status = kExitVerified;
   if (jobs <= 1) {
-    CheckInTurn(targets, options, checked, summary, status);
+    CheckInTurn(targets, options, keys, checked, summary, status);
   } else {
-    CheckAtOnce(targets, options, jobs, checked, summary, status);
+    CheckAtOnce(targets, options, keys, jobs, checked, summary, status);
   }
   // With several folders the last line counts them; --quiet keeps it only when one failed.
   if (targets.size() > 1 && (!options.quiet || summary.AnyFailed())) io.err(summary.Line());

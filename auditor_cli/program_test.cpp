@@ -12,6 +12,7 @@
 
 #include "auditor_cli/exit_status.h"
 #include "common/version.h"
+#include "platform/crypto/sha256.h"
 #include "platform/files/directory_listing.h"
 #include "platform/files/folder_lock.h"
 #include "platform/files/path_info.h"
@@ -239,12 +240,13 @@ TEST(RunImageAuditor, SealThenVerify) {
   std::filesystem::remove(base.Join("r/md5cs.txt"));
   const Outcome sealed = RunWith({"--seal", folder});
   EXPECT_EQ(sealed.status, 0) << sealed.err;
-  EXPECT_NE(sealed.err.find("note: sealed: wrote the manifest md5cs.txt"), std::string::npos);
+  EXPECT_NE(sealed.err.find("note: sealed: wrote the manifest md5cs.txt and SHA256SUMS\n"), std::string::npos);
   const Outcome again = RunWith({"--seal", folder});
   EXPECT_EQ(again.status, kExitRefused);
   EXPECT_EQ(again.out, "");
   EXPECT_EQ(again.err,
-            "image-auditor: cannot seal the folder: a manifest exists already: md5cs.txt (--force replaces it)\n");
+            "image-auditor: cannot seal the folder: a manifest exists already: md5cs.txt (--force replaces it)\n"
+            "image-auditor: cannot seal the folder: SHA256SUMS exists already (--force replaces it)\n");
   EXPECT_EQ(RunWith({"--seal", "--force", "--quiet", folder}).status, 0);
 
   // A manifest named instead of the folder gives the name to write.
@@ -252,6 +254,7 @@ TEST(RunImageAuditor, SealThenVerify) {
       RunWith({"--seal", platform::JoinPath(folder, "md5cs.txt"), platform::JoinPath(folder, "md5cs_v2.txt")});
   EXPECT_EQ(named.status, kExitRefused) << "md5cs.txt exists, and the folder is sealed once";
   std::filesystem::remove(base.Join("r/md5cs.txt"));
+  std::filesystem::remove(base.Join("r/SHA256SUMS"));
   const Outcome renamed = RunWith({"--seal", platform::JoinPath(folder, "md5cs_v2.txt")});
   EXPECT_EQ(renamed.status, 0) << renamed.err;
   EXPECT_EQ(base.Read("r/md5cs_v2.txt").substr(0, 9), "Kernel : ");
@@ -337,6 +340,132 @@ TEST(RunImageAuditor, ASealOfAFolderBeingSealedIsRefused) {
   EXPECT_EQ(run.status, kExitRefused);
   EXPECT_NE(run.err.find("another image-auditor is sealing it now"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(base.Join("r/md5cs_b.txt")));
+}
+
+std::string Sha256Of(std::string_view bytes) { return crypto::Sha256Hex(crypto::Sha256::Of(bytes)); }
+
+// A seal writes SHA256SUMS beside the manifest; a run then checks each file's
+// SHA-256 in the same read, and a changed image with a rewritten manifest fails
+// as only the strong digest can tell.
+TEST(RunImageAuditor, SealWritesSha256sumsAndARunChecksIt) {
+  TempDir base;
+  const std::string folder = Release(base, "r");
+  std::filesystem::remove(base.Join("r/md5cs.txt"));
+  const Outcome sealed = RunWith({"--seal", "--json", folder});
+  ASSERT_EQ(sealed.status, 0) << sealed.err;
+  EXPECT_EQ(base.Read("r/SHA256SUMS"), Sha256Of("kernel") + "  NK.out\n" + Sha256Of("eboot") + "  EB.out\n" +
+                                           Sha256Of("sboot") + "  SB.out\n" + Sha256Of("updater") +
+                                           "  FirmLoader.exe\n");
+  EXPECT_NE(sealed.out.find("\"verdict\":\"matches\",\"sha256\":\"matches\"}"), std::string::npos) << sealed.out;
+  EXPECT_NE(sealed.out.find("\"signature\":{\"status\":\"missing\",\"key\":null}}\n"), std::string::npos);
+
+  // The kernel changed and the manifest rewritten to match it: the MD5s agree, SHA256SUMS does not.
+  base.Write("r/NK.out", "another kernel");
+  base.Write("r/md5cs.txt", "Kernel : " + Md5Of("another kernel") + "\r\nEBOOT : " + Md5Of("eboot") +
+                                "\r\nSBOOT : " + Md5Of("sboot") + "\r\nFirmLoader : " + Md5Of("updater") + "\r\n");
+  const std::string reason = "NK.out: its SHA-256 differs from the one SHA256SUMS lists";
+  for (const char* form : {"--no-progress", "--quiet", "--json"}) {
+    SCOPED_TRACE(form);
+    const Outcome run = RunWith({form, folder});
+    EXPECT_EQ(run.status, kExitListDiffers);
+    EXPECT_NE(run.err.find("image-auditor: " + reason + "\n"), std::string::npos) << run.err;
+  }
+  const Outcome json = RunWith({"--json", folder});
+  EXPECT_NE(json.out.find("\"result\":0,\"message\":\"SUCCES!!!\""), std::string::npos) << "the result stays";
+  EXPECT_NE(json.out.find("\"slot\":\"kernel\""), std::string::npos);
+  EXPECT_NE(json.out.find("\"verdict\":\"matches\",\"sha256\":\"differs\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"" + reason + "\"]"), std::string::npos) << "the reason among the notes";
+  EXPECT_NE(json.out.find("\"slot\":\"ipl\",\"label\":\"IPL :\",\"file\":null,\"computed\":\"\","
+                          "\"expected\":\"\",\"verdict\":\"not compared\",\"sha256\":null}"),
+            std::string::npos);
+  // With several folders the summary names the reason.
+  const Outcome several = RunWith({"--quiet", folder, Release(base, "good")});
+  EXPECT_EQ(LastLine(several.err), "image-auditor: 1 verified, 1 failed: " + folder + " (" + reason + ")");
+  // An MD5 result that fails stays the status.
+  base.Write("r/EB.out", "another eboot");
+  EXPECT_EQ(RunWith({folder}).status, 9);
+  // Without SHA256SUMS, the output is what it always was.
+  const Outcome withList = RunWith({"--json", base.Join("good")});
+  EXPECT_EQ(withList.out.find("sha256"), std::string::npos);
+  EXPECT_EQ(withList.out.find("signature"), std::string::npos);
+}
+
+// What stands in the way of SHA256SUMS and its signature refuses the seal, with the other reasons.
+TEST(RunImageAuditor, SealRefusesAListItMayNotReplaceOrASignatureItWouldOrphan) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> made;  // "NAME" a file, "NAME/" a folder
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"a list there", {"SHA256SUMS"}, {}, "SHA256SUMS exists already (--force replaces it)"},
+      {"a signature there",
+       {"SHA256SUMS.sig"},
+       {},
+       "SHA256SUMS.sig exists already (--force with --sign KEY replaces it)"},
+      {"a signature there, forced without a key",
+       {"SHA256SUMS", "SHA256SUMS.sig"},
+       {"--force"},
+       "SHA256SUMS.sig would no longer sign the new SHA256SUMS: give --sign KEY to sign it again, or remove it"},
+      {"a folder under the list's name", {"SHA256SUMS/"}, {"--force"}, "SHA256SUMS cannot be replaced: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir base;
+    const std::string folder = Release(base, "r");
+    std::filesystem::remove(base.Join("r/md5cs.txt"));
+    for (const std::string& name : c.made) {
+      if (name.back() == '/') {
+        base.MakeDir("r/" + name.substr(0, name.size() - 1));
+      } else {
+        base.Write("r/" + name, "old");
+      }
+    }
+    std::vector<std::string> args = {"--seal"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(folder);
+    const Outcome run = RunWith(args);
+    EXPECT_EQ(run.status, kExitRefused);
+    EXPECT_NE(run.err.find("image-auditor: cannot seal the folder: " + c.error), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(base.Join("r/md5cs.txt"))) << "nothing written";
+  }
+}
+
+// Keys are loaded before any folder is touched: one that cannot be used ends the command with 65.
+TEST(RunImageAuditor, AKeyThatCannotBeUsedIsRefusedBeforeAnyFolder) {
+  TempDir base;
+  const std::string folder = Release(base, "r");
+  std::filesystem::remove(base.Join("r/md5cs.txt"));
+  const std::string text = base.Write("notakey.pem", "not a key\n");
+  base.Write("big.pem", std::string(64 * 1024 + 1, 'k'));
+  base.MakeDir("keys");
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"--trust", base.Join("missing.pem")}, base.Join("missing.pem") + ": cannot read the key: not found"},
+      {{"--trust", base.Join("keys")}, base.Join("keys") + ": cannot read the key: a folder, not a file"},
+      {{"--trust", base.Join("big.pem")}, base.Join("big.pem") + ": cannot read the key: longer than 65536 bytes"},
+      {{"--trust", text}, text + ": not a key to trust: "},
+      {{"--seal", "--sign", text}, text + ": not a key to sign with: "},
+      {{"--seal", "--sign", base.Join("big.pem")},
+       base.Join("big.pem") + ": cannot read the key: longer than 65536 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::vector<std::string> args = c.args;
+    args.push_back(folder);
+    const Outcome run = RunWith(args);
+    EXPECT_EQ(run.status, kExitRefused);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("image-auditor: " + c.error), 0u) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(base.Join("r/md5cs.txt")));
+  }
+  const Outcome unsealed = RunWith({"--sign", text, folder});
+  EXPECT_EQ(unsealed.status, kExitUsage);
+  EXPECT_NE(unsealed.err.find("option '--sign' goes with '--seal'"), std::string::npos);
 }
 
 }  // namespace

@@ -113,7 +113,12 @@ std::string JsonReport(const AuditReport& report) {
     out += "{\"slot\":" + Json(SlotName(slot)) + ",\"label\":" + Json(label);
     out += ",\"file\":" + (file.empty() ? std::string("null") : Json(file));
     out += ",\"computed\":" + Json(report.outcome.computed[i]) + ",\"expected\":" + Json(report.outcome.expected[i]);
-    out += ",\"verdict\":" + Json(VerdictText(report.outcome.verdicts[i])) + "}";
+    out += ",\"verdict\":" + Json(VerdictText(report.outcome.verdicts[i]));
+    if (report.listCheck) {
+      const std::optional<ListedDigest>& listed = report.listCheck->slots[i];
+      out += ",\"sha256\":" + (listed ? Json(ListedDigestName(*listed)) : std::string("null"));
+    }
+    out += "}";
     separator = ",";
   }
   out += "],\"notes\":[";
@@ -122,10 +127,30 @@ std::string JsonReport(const AuditReport& report) {
     out += separator + Json(note);
     separator = ",";
   }
-  out += "]}\n";
+  if (report.listCheck) {
+    for (const std::string& reason : report.listCheck->reasons) {
+      out += separator + Json(reason);
+      separator = ",";
+    }
+  }
+  out += "]";
+  if (report.listCheck) {
+    const crypto::SignatureVerdict& signature = report.listCheck->signature;
+    out += ",\"signature\":{\"status\":" + Json(std::string(crypto::SignatureStatusName(signature.status)));
+    out += ",\"key\":" + (signature.key.empty() ? std::string("null") : Json(signature.key)) + "}";
+  }
+  out += "}\n";
   return out;
 }
 
-int ExitStatus(const AuditReport& report) { return report.result ? *report.result : kExitAbandoned; }
+int ExitStatus(const AuditReport& report) {
+  if (!report.result) return kExitAbandoned;
+  const ListFailure failure = report.listCheck ? report.listCheck->failure : ListFailure::kNone;
+  // Keys were given: a folder that does not prove who made it fails whatever its MD5s say,
+  // unless there was no folder to look at.
+  if (failure == ListFailure::kUntrusted && report.outcome.listed) return kExitUntrusted;
+  if (failure == ListFailure::kDiffers && *report.result == kExitVerified) return kExitListDiffers;
+  return *report.result;
+}
 
 }  // namespace auditor

@@ -17,6 +17,7 @@
 
 #include "platform/crypto/sha256.h"
 #include "platform/files/file.h"
+#include "verify/dual_digest.h"
 #include "verify/md5_checksum.h"
 
 namespace {
@@ -124,6 +125,21 @@ void BM_File(benchmark::State& state) {
   CountBytes(state, kFileBytes);
 }
 BENCHMARK(BM_File)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same file as a run digests it: MD5 alone (range 0, a folder without
+// SHA256SUMS), or both digests in one read with SHA-256 on a second thread (1).
+void BM_RunDigest(benchmark::State& state) {
+  const std::string path = BenchFile().string();
+  for ([[maybe_unused]] auto _ : state) {
+    if (state.range(0) == 0) {
+      benchmark::DoNotOptimize(auditor::CMD5Checksum::DigestOfPath(path));
+    } else {
+      benchmark::DoNotOptimize(auditor::DigestBothOfPath(path));
+    }
+  }
+  CountBytes(state, kFileBytes);
+}
+BENCHMARK(BM_RunDigest)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The sha256sum command on the same file (a process of its own each time, its output discarded).
 void BM_Sha256sumCommand(benchmark::State& state) {

@@ -2,36 +2,9 @@
 #include "verify/checksum_manifest.h"
 
 #include "platform/files/file.h"
-#include "platform/files/path_info.h"
+#include "verify/small_file.h"
 
 namespace auditor {
-
-namespace {
-
-// Why the file of e could not be loaded, in the words a release engineer looks for.
-std::string ReasonOf(const platform::CFileException& e) {
-  switch (e.cause()) {
-    case platform::CFileException::sharingViolation:
-      return "held open for writing by another program";
-    case platform::CFileException::fileNotFound:
-      return "not found";
-    case platform::CFileException::accessDenied:
-      switch (platform::InspectPath(e.fileName()).kind) {
-        case platform::PathKind::folder:
-          return "a folder, not a file";
-        case platform::PathKind::other:
-          return "not a regular file";
-        default:
-          return "no permission to read it";
-      }
-    case platform::CFileException::readError:
-      return "a read error";
-    default:
-      return e.ErrorText();
-  }
-}
-
-}  // namespace
 
 bool ChecksumManifest::IsManifestName(const std::string& name) {
   return name.starts_with("md5cs") && name.ends_with("txt");
@@ -49,7 +22,7 @@ bool ChecksumManifest::Load(const std::string& path) {
                          platform::CFile::modeRead | platform::CFile::shareDenyWrite | platform::CFile::typeBinary);
     got = file.Read(buffer, kMaxBytes);  // one read; a short one just means a small file
   } catch (const platform::CFileException& e) {
-    loadError_ = ReasonOf(e);
+    loadError_ = ReadFailureReason(e);
     return false;
   }
   LoadBytes(std::string_view(buffer, got));

@@ -112,7 +112,7 @@ void RefuseUnreadIpl(const Listing& listing, const AuditorState& state, SealPlan
 }  // namespace
 
 SealPlan PlanSeal(const std::string& dir, const AuditorState& state, const std::string& manifestName, bool force,
-                  const std::string& mergedBy) {
+                  const std::string& mergedBy, FileDigester* digester) {
   SealPlan plan;
   platform::DirectoryListing directory(dir);
   if (!directory.IsOpen()) {
@@ -148,7 +148,8 @@ SealPlan PlanSeal(const std::string& dir, const AuditorState& state, const std::
     if (files.empty()) continue;
     std::string digest;
     try {
-      digest = CMD5Checksum::DigestOfPath(platform::JoinPath(dir, files.front()));
+      const std::string path = platform::JoinPath(dir, files.front());
+      digest = digester != nullptr ? digester->Digest(path, files.front(), nullptr) : CMD5Checksum::DigestOfPath(path);
     } catch (const platform::CFileException& e) {
       plan.refusals.push_back("cannot read " + files.front() + ": " + e.ErrorText());
       continue;

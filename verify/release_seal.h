@@ -24,8 +24,10 @@ struct SealPlan {
 // Refuses when the folder cannot be listed, a manifest exists (with force,
 // one named manifestName does not count), a slot the mode's run requires has
 // no file, two files claim one slot, a release file is there that the run
-// would not compare, or a file cannot be read.
+// would not compare, or a file cannot be read. Each file is digested by
+// digester when one is given (in the order of the manifest's lines), else by
+// CMD5Checksum alone.
 SealPlan PlanSeal(const std::string& dir, const AuditorState& state, const std::string& manifestName, bool force,
-                  const std::string& mergedBy = "");
+                  const std::string& mergedBy = "", FileDigester* digester = nullptr);
 
 }  // namespace auditor

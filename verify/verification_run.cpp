@@ -19,8 +19,8 @@ constexpr VerifyResult kManifestNotFound = 1;
 
 class Run {
  public:
-  Run(ControlTexts& dialog, AuditorState& state, DigestProgress* progress, RunOutcome& outcome)
-      : dialog_(dialog), state_(state), progress_(progress), out_(outcome) {}
+  Run(ControlTexts& dialog, AuditorState& state, DigestProgress* progress, RunOutcome& outcome, FileDigester* digester)
+      : dialog_(dialog), state_(state), progress_(progress), out_(outcome), digester_(digester) {}
 
   VerifyResult Execute(const std::string& dir) {
     // The slot texts start empty.
@@ -59,7 +59,8 @@ class Run {
   void Digest(const EntryClass& entry, const std::string& path, const std::string& name) {
     // A file that cannot be opened or read leaves here as CFileException.
     std::string& computed = out_.computed[SlotIndex(entry.slot)];
-    computed = CMD5Checksum::DigestOfPath(path, progress_);
+    computed =
+        digester_ != nullptr ? digester_->Digest(path, name, progress_) : CMD5Checksum::DigestOfPath(path, progress_);
     std::string& file = out_.files[SlotIndex(entry.slot)];
     if (!file.empty()) out_.passedOver[SlotIndex(entry.slot)].push_back(file);
     file = name;
@@ -137,6 +138,7 @@ class Run {
   AuditorState& state_;
   DigestProgress* progress_;
   RunOutcome& out_;
+  FileDigester* digester_;         // null: MD5 alone
   bool manifestListsIpl_ = false;  // a manifest of this run has an "IPL :" entry
   std::string manifestName_;       // the manifest being read
 };
@@ -149,8 +151,8 @@ const char* LabelFor(ImageSlot slot, const AuditorState& state) {
 }
 
 VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,
-                             DigestProgress* progress, RunOutcome& outcome) {
-  return Run(dialog, state, progress, outcome).Execute(workingDirectory);
+                             DigestProgress* progress, RunOutcome& outcome, FileDigester* digester) {
+  return Run(dialog, state, progress, outcome, digester).Execute(workingDirectory);
 }
 
 VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,

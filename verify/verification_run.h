@@ -7,6 +7,7 @@
 
 #include "verify/control_texts.h"
 #include "verify/digest_progress.h"
+#include "verify/file_digester.h"
 #include "verify/image_slot.h"
 #include "verify/near_names.h"
 #include "verify/verify_result.h"
@@ -74,8 +75,10 @@ struct RunOutcome {
 const char* LabelFor(ImageSlot slot, const AuditorState& state);
 
 // RunVerification that also fills outcome, as far as the run got. Every slot the
-// mode compares gets its own verdict, also those after the first failure.
+// mode compares gets its own verdict, also those after the first failure. Each
+// recognised file is digested by digester when one is given (it may take more
+// from the same read), else by CMD5Checksum alone.
 VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,
-                             DigestProgress* progress, RunOutcome& outcome);
+                             DigestProgress* progress, RunOutcome& outcome, FileDigester* digester = nullptr);
 
 }  // namespace auditor

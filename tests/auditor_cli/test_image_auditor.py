@@ -531,6 +531,182 @@ class Progress(ReleaseFolder):
         self.assertNotIn(b"\x07", seen)
 
 
+OPENSSL = shutil.which("openssl")
+
+
+def openssl(*args, cwd=None):
+    subprocess.run([OPENSSL] + list(args), cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                   timeout=120)
+
+
+@unittest.skipUnless(OPENSSL, "the openssl command is not installed")
+class Signatures(ReleaseFolder):
+    """SHA256SUMS and SHA256SUMS.sig, made by the auditor or by sha256sum and openssl, checked both ways."""
+
+    @classmethod
+    def setUpClass(cls):
+        # Keys are made here, for this run only: none is ever committed.
+        cls.keys = tempfile.mkdtemp(prefix="tz480-keys-")
+        for name, bits in [("release", 2048), ("other", 2048), ("short", 1024)]:
+            openssl("genrsa", "-out", cls.key(name), str(bits))
+            openssl("rsa", "-in", cls.key(name), "-pubout", "-out", cls.key(name + ".pub"))
+        openssl("genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", cls.key("ec"))
+        openssl("pkey", "-in", cls.key("ec"), "-pubout", "-out", cls.key("ec.pub"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.keys)
+
+    @classmethod
+    def key(cls, name):
+        return os.path.join(cls.keys, name + ".pem")
+
+    def fingerprint(self, name):
+        der = subprocess.run([OPENSSL, "pkey", "-pubin", "-in", self.key(name), "-outform", "DER"],
+                             stdout=subprocess.PIPE, check=True).stdout
+        return hashlib.sha256(der).hexdigest()
+
+    def signed_by_tools(self, key="release", binary=False):
+        """A release whose SHA256SUMS sha256sum wrote and whose signature openssl made."""
+        self.separate_release()
+        names = ["NK.out", "EB.out", "SB.out", "FirmLoader.exe"]
+        with open(os.path.join(self.dir, "SHA256SUMS"), "wb") as f:
+            subprocess.run(["sha256sum"] + (["-b"] if binary else []) + names, cwd=self.dir, stdout=f, check=True)
+        openssl("dgst", "-sha256", "-sign", self.key(key), "-out", "SHA256SUMS.sig", "SHA256SUMS", cwd=self.dir)
+
+    def trusted_run(self, keys=("release",), args=()):
+        trust = [a for k in keys for a in ("--trust", self.key(k + ".pub"))]
+        result = run(["--json"] + trust + list(args) + ["-C", self.dir])
+        return result, json.loads(result.stdout)
+
+    def test_seal_and_sign_pass_sha256sum_and_openssl_and_the_auditor(self):
+        for name in ["NK.out", "EB.out", "SB.out", "FirmLoader.exe"]:
+            self.write(name)
+        sealed = run(["--seal", "--sign", self.key("release"), "-C", self.dir])
+        self.assertEqual(sealed.returncode, 0, sealed.stderr)
+        self.assertIn(b"signed by the key " + self.fingerprint("release.pub").encode(), sealed.stderr)
+        with open(os.path.join(self.dir, "SHA256SUMS"), "rb") as f:
+            self.assertEqual(f.read(), b"".join(b"%s  %s\n" % (hashlib.sha256(content(n)).hexdigest().encode(),
+                                                                 n.encode())
+                                                for n in ["NK.out", "EB.out", "SB.out", "FirmLoader.exe"]))
+        checked = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=self.dir, stdout=subprocess.PIPE)
+        self.assertEqual(checked.returncode, 0, checked.stdout)
+        verified = subprocess.run([OPENSSL, "dgst", "-sha256", "-verify", self.key("release.pub"), "-signature",
+                                   "SHA256SUMS.sig", "SHA256SUMS"], cwd=self.dir, stdout=subprocess.PIPE)
+        self.assertEqual((verified.returncode, verified.stdout), (0, b"Verified OK\n"))
+        result, report = self.trusted_run()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(report["signature"], {"status": "valid", "key": self.fingerprint("release.pub")})
+        self.assertEqual([s["sha256"] for s in report["slots"]], ["matches", "matches", "matches", None, "matches"])
+        # Without --trust the signature is not checked, and the folder verifies.
+        result, report = self.json_run_with_list()
+        self.assertEqual((result.returncode, report["signature"]), (0, {"status": "not checked", "key": None}))
+
+    def json_run_with_list(self, args=()):
+        result = run(["--json", "-C", self.dir] + list(args))
+        return result, json.loads(result.stdout)
+
+    def test_a_list_made_by_sha256sum_and_signed_by_openssl_is_trusted(self):
+        for binary in [False, True]:
+            with self.subTest(binary=binary):
+                self.tearDown()
+                self.setUp()
+                self.signed_by_tools(binary=binary)
+                result, report = self.trusted_run(keys=("other", "release"))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(report["signature"]["key"], self.fingerprint("release.pub"))
+
+    def test_a_changed_image_with_a_rewritten_manifest_is_caught(self):
+        self.signed_by_tools()
+        self.separate_release(kernel=b"tampered")
+        with open(os.path.join(self.dir, "md5cs.txt"), "wb") as f:
+            f.write(release_files(self.dir, kernel=b"tampered").replace(
+                md5(content("NK.out")), md5(b"tampered")).encode())
+        reason = "NK.out: its SHA-256 differs from the one SHA256SUMS lists"
+        result, report = self.trusted_run()
+        self.assertEqual(result.returncode, 22)
+        self.assertEqual((report["result"], report["message"]), (0, "SUCCES!!!"))  # the MD5s agree
+        self.assertEqual(report["slots"][0]["sha256"], "differs")
+        self.assertEqual(report["signature"]["status"], "valid")
+        self.assertIn(reason, report["notes"])
+        self.assertEqual(result.stderr.decode(), "image-auditor: not trusted: %s\n" % reason)
+        # The list alone, without a key, catches it too.
+        alone = run(["-C", self.dir])
+        self.assertEqual(alone.returncode, 21)
+        self.assertEqual(alone.stdout.decode().splitlines()[-1], "SUCCES!!!")
+        self.assertIn("image-auditor: %s\n" % reason, alone.stderr.decode())
+        self.assertEqual(run(["--quiet", "-C", self.dir]).stderr.decode(), "image-auditor: %s\n" % reason)
+
+    def test_every_way_short_of_a_trusted_signature_over_a_full_list_exits_22(self):
+        def truncate():
+            with open(os.path.join(self.dir, "SHA256SUMS.sig"), "r+b") as f:
+                f.truncate(255)
+
+        def fifo():
+            os.remove(os.path.join(self.dir, "SHA256SUMS.sig"))
+            os.mkfifo(os.path.join(self.dir, "SHA256SUMS.sig"))
+
+        def device():
+            os.remove(os.path.join(self.dir, "SHA256SUMS.sig"))
+            os.symlink("/dev/zero", os.path.join(self.dir, "SHA256SUMS.sig"))
+
+        def unlisted():
+            with open(os.path.join(self.dir, "SHA256SUMS"), "rb") as f:
+                lines = [line for line in f.read().splitlines(True) if not line.endswith(b"  NK.out\n")]
+            with open(os.path.join(self.dir, "SHA256SUMS"), "wb") as f:
+                f.write(b"".join(lines))
+            openssl("dgst", "-sha256", "-sign", self.key("release"), "-out", "SHA256SUMS.sig", "SHA256SUMS",
+                    cwd=self.dir)
+
+        def edited():
+            with open(os.path.join(self.dir, "SHA256SUMS"), "ab") as f:
+                f.write(b"# changed after signing\n")
+
+        cases = [
+            ("signed by another key", lambda: self.signed_by_tools(key="other"), "invalid",
+             "SHA256SUMS.sig: the signature was not made by a trusted key over these bytes"),
+            ("list changed after signing", lambda: (self.signed_by_tools(), edited()), "invalid",
+             "SHA256SUMS.sig: the signature was not made by a trusted key over these bytes"),
+            ("truncated signature", lambda: (self.signed_by_tools(), truncate()), "invalid",
+             "SHA256SUMS.sig: the signature is 255 bytes long, which no trusted key's signature is (cut short, or "
+             "made by another key)"),
+            ("signature is a named pipe", lambda: (self.signed_by_tools(), fifo()), "invalid",
+             "SHA256SUMS.sig cannot be read: not a regular file"),
+            ("signature is a device", lambda: (self.signed_by_tools(), device()), "invalid",
+             "SHA256SUMS.sig cannot be read: not a regular file"),
+            ("no signature", lambda: (self.signed_by_tools(), os.remove(os.path.join(self.dir, "SHA256SUMS.sig"))),
+             "missing", "the folder has no SHA256SUMS.sig"),
+            ("a file not listed", lambda: (self.signed_by_tools(), unlisted()), "valid",
+             "NK.out is not listed in SHA256SUMS"),
+            ("no list", lambda: self.separate_release(), "missing", "the folder has no SHA256SUMS"),
+        ]
+        for what, build, status, reason in cases:
+            with self.subTest(what):
+                self.tearDown()
+                self.setUp()
+                build()
+                result, report = self.trusted_run()
+                self.assertEqual(result.returncode, 22, result.stderr)
+                self.assertEqual(report["result"], 0)
+                self.assertEqual(report["signature"]["status"], status)
+                self.assertIn(reason, report["notes"])
+                self.assertIn("image-auditor: not trusted: %s\n" % reason, result.stderr.decode())
+
+    def test_keys_that_cannot_be_used_are_refused_with_their_reason(self):
+        self.separate_release()
+        for args, reason in [(["--trust", self.key("short.pub")], "not a key to trust: "),
+                             (["--trust", self.key("ec.pub")], "not a key to trust: "),
+                             (["--trust", self.key("release")], "not a key to trust: "),
+                             (["--seal", "--sign", self.key("release.pub")], "not a key to sign with: "),
+                             (["--trust", "/dev/zero"], "cannot read the key: not a regular file")]:
+            with self.subTest(args=args):
+                result = run(args + ["-C", self.dir])
+                self.assertEqual(result.returncode, 65)
+                self.assertEqual(result.stdout, b"")
+                self.assertTrue(result.stderr.decode().startswith("image-auditor: %s: %s" % (args[-1], reason)),
+                                result.stderr)
+
+
 if __name__ == "__main__":
     AUDITOR = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=1)

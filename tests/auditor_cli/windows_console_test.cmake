@@ -1,6 +1,8 @@
 # image-auditor.exe under Wine: release folders made here, each run checked for
-# its exit status and a piece of its output.
-# Usage: cmake -DEMULATOR=<run-in-wine> -DEXE=<image-auditor.exe> -DWORK=<folder> -P windows_console_test.cmake
+# its exit status and a piece of its output; signed folders with keys made by the
+# openssl command for this run only.
+# Usage: cmake -DEMULATOR=<run-in-wine> -DEXE=<image-auditor.exe> -DWORK=<folder> -DOPENSSL=<openssl>
+#        -P windows_console_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${WORK})
@@ -91,7 +93,7 @@ if(crlf EQUAL -1)
 endif()
 expect(65 "" --seal ${unsealed})
 # The folder named twice is sealed once.
-file(REMOVE ${WORK}/unsealed/md5cs.txt)
+file(REMOVE ${WORK}/unsealed/md5cs.txt ${WORK}/unsealed/SHA256SUMS)
 expect_err(0 "names this folder again: it is sealed once" --seal ${unsealed} ${unsealed}\\.)
 # A folder a run could never pass is not sealed.
 file(MAKE_DIRECTORY ${WORK}/images)
@@ -107,3 +109,52 @@ expect(0 "SUCCES!!!" ${good}\\md5cs.txt)
 expect_err(1 "image-auditor: ${work}\\missing: " --quiet ${work}\\missing)
 expect(64 "" --bogus)
 expect(0 "Usage: image-auditor" --help)
+
+# SHA256SUMS and its signature through CryptoAPI, against the openssl command both ways.
+function(openssl)
+  execute_process(COMMAND ${OPENSSL} ${ARGN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "openssl ${ARGN}: exit status ${rc}\n${out}${err}")
+  endif()
+endfunction()
+openssl(genrsa -out release.pem 2048)
+openssl(rsa -in release.pem -pubout -out release.pub.pem)
+openssl(genrsa -out other.pem 2048)
+openssl(rsa -in other.pem -pubout -out other.pub.pem)
+windows_path(${WORK}/release.pem key)
+windows_path(${WORK}/release.pub.pem pub)
+windows_path(${WORK}/other.pub.pem other)
+
+# Sealed and signed by the program; openssl verifies its signature, and so does the program.
+make_release(${WORK}/signed "content of NK.out")
+file(REMOVE ${WORK}/signed/md5cs.txt)
+windows_path(${WORK}/signed signed)
+expect_err(0 "SHA256SUMS.sig, signed by the key" --seal --sign ${key} ${signed})
+openssl(dgst -sha256 -verify release.pub.pem -signature signed/SHA256SUMS.sig signed/SHA256SUMS)
+expect(0 "\"signature\":{\"status\":\"valid\"" --json --trust ${pub} ${signed})
+expect_err(22 "not trusted: SHA256SUMS.sig: the signature was not made by a trusted key" --trust ${other} ${signed})
+
+# A list written here and signed by openssl; then the kernel changed and the manifest rewritten to match it.
+make_release(${WORK}/tooled "content of NK.out")
+set(list "")
+foreach(name NK.out EB.out SB.out FirmLoader.exe)
+  file(SHA256 ${WORK}/tooled/${name} digest)
+  string(APPEND list "${digest}  ${name}\n")
+endforeach()
+file(WRITE ${WORK}/tooled/SHA256SUMS "${list}")
+openssl(dgst -sha256 -sign release.pem -out tooled/SHA256SUMS.sig tooled/SHA256SUMS)
+windows_path(${WORK}/tooled tooled)
+expect(0 "SUCCES!!!" --trust ${other} --trust ${pub} ${tooled})
+file(WRITE ${WORK}/tooled/NK.out "another kernel")
+set(manifest "")
+foreach(pair "Kernel :=NK.out" "EBOOT :=EB.out" "SBOOT :=SB.out" "FirmLoader :=FirmLoader.exe")
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 label)
+  list(GET pair 1 name)
+  file(MD5 ${WORK}/tooled/${name} digest)
+  string(APPEND manifest "${label} ${digest}\r\n")
+endforeach()
+file(WRITE ${WORK}/tooled/md5cs.txt "${manifest}")
+expect(22 "\"sha256\":\"differs\"" --json --trust ${pub} ${tooled})
+expect_err(21 "NK.out: its SHA-256 differs from the one SHA256SUMS lists" ${tooled})

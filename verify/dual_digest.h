@@ -1,0 +1,30 @@
+// A file's MD5 and SHA-256 from one read of it: the MD5 a run compares with the
+// manifest, and the SHA-256 it checks against the folder's SHA256SUMS.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "verify/digest_progress.h"
+
+namespace auditor {
+
+// Both digests of a file, in lower-case hexadecimal.
+struct FileDigests {
+  std::string md5;
+  std::string sha256;
+};
+
+// Size of the blocks a file is read in, straight from the system into them.
+inline constexpr std::size_t kDualDigestBlockBytes = std::size_t{256} * 1024;
+// From this size on, SHA-256 runs on a second thread over the same blocks while
+// MD5 runs on the caller's; a smaller file is digested on the caller's thread alone.
+inline constexpr std::uint64_t kDualDigestTwoThreadsFrom = 2 * kDualDigestBlockBytes;
+
+// Both digests of the file at path, opened as CMD5Checksum opens it; throws
+// CFileException when it cannot be opened or read, CryptoError when the
+// platform's SHA-256 fails.
+FileDigests DigestBothOfPath(const std::string& path, DigestProgress* progress = nullptr);
+
+}  // namespace auditor

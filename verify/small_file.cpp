@@ -1,0 +1,62 @@
+// Reading a small file of a release folder whole.
+#include "verify/small_file.h"
+
+#include "platform/files/file.h"
+#include "platform/files/path_info.h"
+#include "verify/md5_checksum.h"
+
+namespace auditor {
+
+std::string ReadFailureReason(const platform::CFileException& e) {
+  switch (e.cause()) {
+    case platform::CFileException::sharingViolation:
+      return "held open for writing by another program";
+    case platform::CFileException::fileNotFound:
+      return "not found";
+    case platform::CFileException::accessDenied:
+      switch (platform::InspectPath(e.fileName()).kind) {
+        case platform::PathKind::folder:
+          return "a folder, not a file";
+        case platform::PathKind::other:
+          return "not a regular file";
+        default:
+          return "no permission to read it";
+      }
+    case platform::CFileException::readError:
+      return "a read error";
+    default:
+      return e.ErrorText();
+  }
+}
+
+SmallFile ReadSmallFile(const std::string& path, std::size_t limit) {
+  SmallFile file;
+  const std::string tooLong = "longer than " + std::to_string(limit) + " bytes";
+  try {
+    platform::CFile in(path, CMD5Checksum::kOpenFlags);
+    if (in.GetLength() > limit) {
+      file.error = tooLong;
+      return file;
+    }
+    // One byte more than allowed is asked for, so that a file that grew is seen.
+    std::string bytes(limit + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const std::uint32_t n = in.Read(bytes.data() + got, static_cast<std::uint32_t>(bytes.size() - got));
+      if (n == 0) break;
+      got += n;
+    }
+    if (got > limit) {
+      file.error = tooLong;
+      return file;
+    }
+    bytes.resize(got);
+    file.bytes = std::move(bytes);
+    file.read = true;
+  } catch (const platform::CFileException& e) {
+    file.error = ReadFailureReason(e);
+  }
+  return file;
+}
+
+}  // namespace auditor
