@@ -17,8 +17,10 @@ namespace auditor {
 
 namespace {
 
-// Blocks between the reader and the SHA-256 thread.
-constexpr std::size_t kBlocks = 4;
+// Blocks between the reader and the SHA-256 thread: 4 MiB, about 7 ms of MD5
+// work, so that a SHA-256 thread the scheduler runs late catches up without
+// holding up the reader (4 blocks left the reader waiting on a busy machine).
+constexpr std::size_t kBlocks = 16;
 
 // SHA-256 on a thread of its own over blocks the caller fills, in order: block
 // n lives in slot n % kBlocks, which the caller may fill again once the thread

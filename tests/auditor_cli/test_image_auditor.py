@@ -616,6 +616,18 @@ class Signatures(ReleaseFolder):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(report["signature"]["key"], self.fingerprint("release.pub"))
 
+    def test_many_folders_at_once_share_the_keys(self):
+        base = self.dir
+        for i in range(6):
+            self.dir = os.path.join(base, "rel%d" % i)
+            os.mkdir(self.dir)
+            self.signed_by_tools()
+        self.dir = base
+        for jobs in ["1", "6"]:
+            result = run(["-r", "-j", jobs, "--quiet", "--trust", self.key("other.pub"), "--trust",
+                          self.key("release.pub"), base])
+            self.assertEqual((result.returncode, result.stderr), (0, b""), jobs)
+
     def test_a_changed_image_with_a_rewritten_manifest_is_caught(self):
         self.signed_by_tools()
         self.separate_release(kernel=b"tampered")
