@@ -9,14 +9,15 @@
 
 namespace auditor {
 
-AuditReport Audit(const std::string& directory, DigestProgress* progress, std::vector<std::string> notes) {
+AuditReport Audit(const std::string& directory, DigestProgress* progress, std::vector<std::string> notes,
+                  platform::FileSource& files) {
   AuditReport report;
   report.directory = directory;
   report.notes = std::move(notes);
   StartupFindings findings;
-  RunStartupScan(directory, report.state, &findings);
+  RunStartupScan(directory, report.state, &findings, files);
   try {
-    report.result = RunVerification(report.dialog, report.state, directory, progress, report.outcome);
+    report.result = RunVerification(report.dialog, report.state, directory, progress, report.outcome, files);
   } catch (const platform::CFileException& e) {
     report.error = e.ErrorText();
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "auditor_cli/dialog_record.h"
+#include "platform/files/file_source.h"
 #include "verify/verification_run.h"
 
 namespace auditor {
@@ -23,6 +24,8 @@ struct AuditReport {
 // Scans directory as the dialog does at start-up and runs one verification.
 // A file exception abandons the run and is kept in the report; the notes
 // of the scan and of the run follow any given in notes.
-AuditReport Audit(const std::string& directory, DigestProgress* progress, std::vector<std::string> notes = {});
+// files holds the folder (the host's by default).
+AuditReport Audit(const std::string& directory, DigestProgress* progress, std::vector<std::string> notes = {},
+                  platform::FileSource& files = platform::HostFiles());
 
 }  // namespace auditor

@@ -2,21 +2,20 @@
 #include "verify/checksum_manifest.h"
 
 #include "platform/files/file.h"
-#include "platform/files/path_info.h"
 
 namespace auditor {
 
 namespace {
 
 // Why the file of e could not be loaded, in the words a release engineer looks for.
-std::string ReasonOf(const platform::CFileException& e) {
+std::string ReasonOf(const platform::CFileException& e, platform::FileSource& files) {
   switch (e.cause()) {
     case platform::CFileException::sharingViolation:
       return "held open for writing by another program";
     case platform::CFileException::fileNotFound:
       return "not found";
     case platform::CFileException::accessDenied:
-      switch (platform::InspectPath(e.fileName()).kind) {
+      switch (files.Inspect(e.fileName()).kind) {
         case platform::PathKind::folder:
           return "a folder, not a file";
         case platform::PathKind::other:
@@ -37,7 +36,7 @@ bool ChecksumManifest::IsManifestName(const std::string& name) {
   return name.starts_with("md5cs") && name.ends_with("txt");
 }
 
-bool ChecksumManifest::Load(const std::string& path) {
+bool ChecksumManifest::Load(const std::string& path, platform::FileSource& files) {
   text_.clear();
   loadError_.clear();
   // Read access with read sharing only: a read-only manifest or medium is
@@ -45,11 +44,9 @@ bool ChecksumManifest::Load(const std::string& path) {
   char buffer[kMaxBytes] = {};
   std::uint32_t got = 0;
   try {
-    platform::CFile file(path,
-                         platform::CFile::modeRead | platform::CFile::shareDenyWrite | platform::CFile::typeBinary);
-    got = file.Read(buffer, kMaxBytes);  // one read; a short one just means a small file
+    got = files.OpenForReading(path)->Read(buffer, kMaxBytes);  // one read; a short one just means a small file
   } catch (const platform::CFileException& e) {
-    loadError_ = ReasonOf(e);
+    loadError_ = ReasonOf(e, files);
     return false;
   }
   LoadBytes(std::string_view(buffer, got));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_source.h"
 #include "verify/control_texts.h"
 #include "verify/digest_progress.h"
 #include "verify/image_slot.h"
@@ -73,9 +74,11 @@ struct RunOutcome {
 // depends on StandardUpdaterLabel.
 const char* LabelFor(ImageSlot slot, const AuditorState& state);
 
-// RunVerification that also fills outcome, as far as the run got. Every slot the
-// mode compares gets its own verdict, also those after the first failure.
+// RunVerification that also fills outcome, as far as the run got, reading the folder
+// from files. Every slot the mode compares gets its own verdict, also those after the
+// first failure.
 VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,
-                             DigestProgress* progress, RunOutcome& outcome);
+                             DigestProgress* progress, RunOutcome& outcome,
+                             platform::FileSource& files = platform::HostFiles());
 
 }  // namespace auditor
