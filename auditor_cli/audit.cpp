@@ -11,19 +11,19 @@
 namespace auditor {
 
 AuditReport Audit(const std::string& directory, DigestProgress* progress, std::vector<std::string> notes,
-                  const AuditKeys* keys) {
+                  const AuditKeys* keys, platform::FileSource& files) {
   AuditReport report;
   report.directory = directory;
   report.notes = std::move(notes);
   StartupFindings findings;
-  RunStartupScan(directory, report.state, &findings);
+  RunStartupScan(directory, report.state, &findings, files);
   // The list is read before the run, so that each file is read once for both digests.
   const SignedList list = ReadSignedList(directory);
   const bool trusting = keys != nullptr && keys->Trusting();
   StrongDigester digester;
   try {
     report.result = RunVerification(report.dialog, report.state, directory, progress, report.outcome,
-                                    list.listRead ? &digester : nullptr);
+                                    list.listRead ? &digester : nullptr, files);
   } catch (const platform::CFileException& e) {
     report.error = e.ErrorText();
   }

@@ -7,6 +7,7 @@
 
 #include "auditor_cli/audit_keys.h"
 #include "auditor_cli/dialog_record.h"
+#include "platform/files/file_source.h"
 #include "verify/list_check.h"
 #include "verify/verification_run.h"
 
@@ -29,8 +30,9 @@ struct AuditReport {
 // A file exception abandons the run and is kept in the report; the notes
 // of the scan and of the run follow any given in notes. When the folder has a
 // SHA256SUMS, each file's SHA-256 is taken in the same read as its MD5 and
-// checked against it; keys judge the signature.
+// checked against it; keys judge the signature. files holds the folder (the host's
+// by default; the list and its signature are always read from the host).
 AuditReport Audit(const std::string& directory, DigestProgress* progress, std::vector<std::string> notes = {},
-                  const AuditKeys* keys = nullptr);
+                  const AuditKeys* keys = nullptr, platform::FileSource& files = platform::HostFiles());
 
 }  // namespace auditor

@@ -122,6 +122,13 @@ int RunFirmloader(const std::vector<std::string>& args, const ProgramIo& io) {
   }
 
   platform::SimulatedDeviceServices services(options.deviceFolder, options.dryRun);
+  const std::filesystem::path device(options.deviceFolder);
+  platform::PosixDeviceFileSystem files(device / platform::kSimStorageCardFolder, device / platform::kSimRootFolder);
+  return RunOnDevice(options, services, files, io);
+}
+
+int RunOnDevice(const CliOptions& options, platform::SimulatedDeviceServices& services,
+                platform::DeviceFileSystem& files, const ProgramIo& io) {
   if (options.start) return StartDevice(services, options, io);
   if (services.Restarting()) {
     Error(io, "the device is restarting after the reboot a run asked for; nothing was changed (" +
@@ -129,8 +136,6 @@ int RunFirmloader(const std::vector<std::string>& args, const ProgramIo& io) {
     return kExitBusy;
   }
 
-  const std::filesystem::path device(options.deviceFolder);
-  platform::PosixDeviceFileSystem files(device / platform::kSimStorageCardFolder, device / platform::kSimRootFolder);
   TeeDebugOutput debug(io.err, io.errTerminal);
   TerminalFrontEnd frontEnd(*io.in, io.out, {!options.json, io.outTerminal, io.inTerminal});
   ScanRecorder recorder;

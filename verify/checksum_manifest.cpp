@@ -10,7 +10,7 @@ bool ChecksumManifest::IsManifestName(const std::string& name) {
   return name.starts_with("md5cs") && name.ends_with("txt");
 }
 
-bool ChecksumManifest::Load(const std::string& path) {
+bool ChecksumManifest::Load(const std::string& path, platform::FileSource& files) {
   text_.clear();
   loadError_.clear();
   // Read access with read sharing only: a read-only manifest or medium is
@@ -18,11 +18,9 @@ bool ChecksumManifest::Load(const std::string& path) {
   char buffer[kMaxBytes] = {};
   std::uint32_t got = 0;
   try {
-    platform::CFile file(path,
-                         platform::CFile::modeRead | platform::CFile::shareDenyWrite | platform::CFile::typeBinary);
-    got = file.Read(buffer, kMaxBytes);  // one read; a short one just means a small file
+    got = files.OpenForReading(path)->Read(buffer, kMaxBytes);  // one read; a short one just means a small file
   } catch (const platform::CFileException& e) {
-    loadError_ = ReadFailureReason(e);
+    loadError_ = ReadFailureReason(e, files);
     return false;
   }
   LoadBytes(std::string_view(buffer, got));

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/file_source.h"
+
 namespace auditor {
 
 class ChecksumManifest {
@@ -17,8 +19,8 @@ class ChecksumManifest {
   // True when name begins "md5cs" and ends "txt", both in lower case exactly.
   static bool IsManifestName(const std::string& name);
 
-  // Reads the manifest at path; false when it cannot be opened or read.
-  bool Load(const std::string& path);
+  // Reads the manifest at path in files; false when it cannot be opened or read.
+  bool Load(const std::string& path, platform::FileSource& files = platform::HostFiles());
   // Why the last Load failed, in a few words; empty after a successful one.
   const std::string& LoadError() const noexcept { return loadError_; }
   // Takes the manifest text from bytes in memory, as Load does from the file's bytes.

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <span>
 
 #include "common/le_bytes.h"
@@ -56,7 +57,12 @@ inline void StepI(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint3
 CMD5Checksum::CMD5Checksum() : buffer_{}, count_{0, 0}, state_{0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476} {}
 
 std::string CMD5Checksum::DigestOfPath(const std::string& path, DigestProgress* progress) {
-  platform::CFile file(path, kOpenFlags);  // closed on every way out
+  return DigestOfPath(platform::HostFiles(), path, progress);
+}
+
+std::string CMD5Checksum::DigestOfPath(platform::FileSource& files, const std::string& path, DigestProgress* progress) {
+  const std::unique_ptr<platform::ReadableFile> opened = files.OpenForReading(path);  // closed on every way out
+  platform::ReadableFile& file = *opened;
   if (progress == nullptr) return DigestOfOpenFile(file);
 
   // Tell the observer about the end whether the digest completes or fails.
@@ -69,7 +75,7 @@ std::string CMD5Checksum::DigestOfPath(const std::string& path, DigestProgress* 
   return DigestOfOpenFile(file, progress);
 }
 
-std::string CMD5Checksum::DigestOfOpenFile(platform::CFile& file, DigestProgress* progress) {
+std::string CMD5Checksum::DigestOfOpenFile(platform::ReadableFile& file, DigestProgress* progress) {
   CMD5Checksum md5;
   std::uint8_t chunk[kChunkBytes];
   std::uint64_t done = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files/file.h"
+#include "platform/files/file_source.h"
 #include "verify/digest_progress.h"
 
 namespace auditor {
@@ -20,8 +21,10 @@ class CMD5Checksum {
 
   // Digest of the whole file at path; throws CFileException when it cannot be opened or read.
   static std::string DigestOfPath(const std::string& path, DigestProgress* progress = nullptr);
+  // The same, of the file at path in files.
+  static std::string DigestOfPath(platform::FileSource& files, const std::string& path, DigestProgress* progress);
   // Digest of file from its current position to its end; throws CFileException when a read fails.
-  static std::string DigestOfOpenFile(platform::CFile& file, DigestProgress* progress = nullptr);
+  static std::string DigestOfOpenFile(platform::ReadableFile& file, DigestProgress* progress = nullptr);
 
   // A fresh digest: empty buffer, zero count, the RFC 1321 initial state.
   CMD5Checksum();

@@ -7,14 +7,14 @@
 
 namespace auditor {
 
-std::string ReadFailureReason(const platform::CFileException& e) {
+std::string ReadFailureReason(const platform::CFileException& e, platform::FileSource& files) {
   switch (e.cause()) {
     case platform::CFileException::sharingViolation:
       return "held open for writing by another program";
     case platform::CFileException::fileNotFound:
       return "not found";
     case platform::CFileException::accessDenied:
-      switch (platform::InspectPath(e.fileName()).kind) {
+      switch (files.Inspect(e.fileName()).kind) {
         case platform::PathKind::folder:
           return "a folder, not a file";
         case platform::PathKind::other:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/files/file_exception.h"
+#include "platform/files/file_source.h"
 
 namespace auditor {
 
@@ -21,7 +22,7 @@ struct SmallFile {
 // one that is longer (or grows past limit while read) is refused.
 SmallFile ReadSmallFile(const std::string& path, std::size_t limit);
 
-// Why the file of e could not be opened or read, in the words a release engineer looks for.
-std::string ReadFailureReason(const platform::CFileException& e);
+// Why the file of e (one of files) could not be opened or read, in the words a release engineer looks for.
+std::string ReadFailureReason(const platform::CFileException& e, platform::FileSource& files = platform::HostFiles());
 
 }  // namespace auditor

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/files/directory_listing.h"
+#include "platform/files/file_source.h"
 #include "verify/checksum_manifest.h"
 #include "verify/control_ids.h"
 #include "verify/entry_classification.h"
@@ -19,15 +20,17 @@ constexpr VerifyResult kManifestNotFound = 1;
 
 class Run {
  public:
-  Run(ControlTexts& dialog, AuditorState& state, DigestProgress* progress, RunOutcome& outcome, FileDigester* digester)
-      : dialog_(dialog), state_(state), progress_(progress), out_(outcome), digester_(digester) {}
+  Run(ControlTexts& dialog, AuditorState& state, DigestProgress* progress, RunOutcome& outcome, FileDigester* digester,
+      platform::FileSource& files)
+      : dialog_(dialog), state_(state), progress_(progress), out_(outcome), digester_(digester), files_(files) {}
 
   VerifyResult Execute(const std::string& dir) {
     // The slot texts start empty.
     out_ = RunOutcome{};
 
     // List the folder; no field is written when that fails.
-    platform::DirectoryListing listing(dir);
+    const std::unique_ptr<platform::FolderListing> opened = files_.ListFolder(dir);
+    platform::FolderListing& listing = *opened;
     if (!listing.IsOpen()) {
       out_.listError = listing.ErrorText();
       return kManifestNotFound;
@@ -59,8 +62,8 @@ class Run {
   void Digest(const EntryClass& entry, const std::string& path, const std::string& name) {
     // A file that cannot be opened or read leaves here as CFileException.
     std::string& computed = out_.computed[SlotIndex(entry.slot)];
-    computed =
-        digester_ != nullptr ? digester_->Digest(path, name, progress_) : CMD5Checksum::DigestOfPath(path, progress_);
+    computed = digester_ != nullptr ? digester_->Digest(path, name, progress_)
+                                    : CMD5Checksum::DigestOfPath(files_, path, progress_);
     std::string& file = out_.files[SlotIndex(entry.slot)];
     if (!file.empty()) out_.passedOver[SlotIndex(entry.slot)].push_back(file);
     file = name;
@@ -71,7 +74,7 @@ class Run {
 
   bool ReadManifest(const std::string& path, const std::string& name) {
     ChecksumManifest manifest;
-    if (!manifest.Load(path)) {
+    if (!manifest.Load(path, files_)) {
       out_.failedManifest = name;
       out_.manifestError = manifest.LoadError();
       return false;
@@ -139,6 +142,7 @@ class Run {
   DigestProgress* progress_;
   RunOutcome& out_;
   FileDigester* digester_;         // null: MD5 alone
+  platform::FileSource& files_;
   bool manifestListsIpl_ = false;  // a manifest of this run has an "IPL :" entry
   std::string manifestName_;       // the manifest being read
 };
@@ -151,8 +155,9 @@ const char* LabelFor(ImageSlot slot, const AuditorState& state) {
 }
 
 VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,
-                             DigestProgress* progress, RunOutcome& outcome, FileDigester* digester) {
-  return Run(dialog, state, progress, outcome, digester).Execute(workingDirectory);
+                             DigestProgress* progress, RunOutcome& outcome, FileDigester* digester,
+                             platform::FileSource& files) {
+  return Run(dialog, state, progress, outcome, digester, files).Execute(workingDirectory);
 }
 
 VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,

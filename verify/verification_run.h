@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_source.h"
 #include "verify/control_texts.h"
 #include "verify/digest_progress.h"
 #include "verify/file_digester.h"
@@ -74,11 +75,12 @@ struct RunOutcome {
 // depends on StandardUpdaterLabel.
 const char* LabelFor(ImageSlot slot, const AuditorState& state);
 
-// RunVerification that also fills outcome, as far as the run got. Every slot the
-// mode compares gets its own verdict, also those after the first failure. Each
-// recognised file is digested by digester when one is given (it may take more
-// from the same read), else by CMD5Checksum alone.
+// RunVerification that also fills outcome, as far as the run got, reading the folder
+// from files. Every slot the mode compares gets its own verdict, also those after the
+// first failure. Each recognised file is digested by digester when one is given (it
+// may take more from the same read), else by CMD5Checksum alone.
 VerifyResult RunVerification(ControlTexts& dialog, AuditorState& state, const std::string& workingDirectory,
-                             DigestProgress* progress, RunOutcome& outcome, FileDigester* digester = nullptr);
+                             DigestProgress* progress, RunOutcome& outcome, FileDigester* digester = nullptr,
+                             platform::FileSource& files = platform::HostFiles());
 
 }  // namespace auditor

@@ -1,7 +1,9 @@
 // The main dialog's start-up scan and the control states that follow from it.
 #include "verify_ui/startup_scan.h"
 
-#include "platform/files/directory_listing.h"
+#include <memory>
+
+#include "platform/files/file_source.h"
 #include "verify/control_ids.h"
 
 namespace auditor {
@@ -12,10 +14,11 @@ void ScanStartupName(const std::string& name, AuditorState& state) {
   if (name.starts_with("quillbox") || name.starts_with("QUILLBOX")) state.verifyMode = 1;
 }
 
-void RunStartupScan(const std::string& dir, AuditorState& state, StartupFindings* findings) {
-  platform::DirectoryListing listing(dir);
+void RunStartupScan(const std::string& dir, AuditorState& state, StartupFindings* findings,
+                    platform::FileSource& files) {
+  const std::unique_ptr<platform::FolderListing> listing = files.ListFolder(dir);
   std::string name;
-  while (listing.Next(name)) {
+  while (listing->Next(name)) {
     const AuditorState before = state;
     ScanStartupName(name, state);
     if (findings == nullptr) continue;

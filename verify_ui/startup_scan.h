@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_source.h"
 #include "verify/verification_run.h"
 
 namespace auditor {
@@ -19,9 +20,10 @@ struct StartupFindings {
   std::string iplBy;     // made the folder expect an IPL image
 };
 
-// Lists dir and applies ScanStartupName to every entry; an unlistable folder
-// changes nothing. Records the names that set the flags in findings, if given.
-void RunStartupScan(const std::string& dir, AuditorState& state, StartupFindings* findings = nullptr);
+// Lists dir in files and applies ScanStartupName to every entry; an unlistable
+// folder changes nothing. Records the names that set the flags in findings, if given.
+void RunStartupScan(const std::string& dir, AuditorState& state, StartupFindings* findings = nullptr,
+                    platform::FileSource& files = platform::HostFiles());
 
 // One note per name in findings, saying which name set which flag.
 std::vector<std::string> StartupNotes(const StartupFindings& findings);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/memory_files.h"
 #include "testing/test_support.h"
 
 namespace auditor {
@@ -86,14 +87,21 @@ TEST(RunStartupScan, NamesWhatSetEachFlag) {
        "IPL.out",
        {"merged-image mode, set by the name QUILLBOX.out", "an IPL image is expected, set by the name IPL.out"}},
       {"nothing set", {"NK.out", "Ipl.out", "x.Pfu"}, "", "", {}},
+      {"the first in listing order",
+       {"IPL.out", "TZ480.PFU", "ipl_readme.txt", "quillbox.txt"},
+       "TZ480.PFU",
+       "IPL.out",
+       {"merged-image mode, set by the name TZ480.PFU", "an IPL image is expected, set by the name IPL.out"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing_support::TempDir dir;
-    for (const std::string& name : c.names) dir.Write(name, "x");
+    // A folder in memory lists its names in the order given.
+    platform::MemoryFiles files;
+    ASSERT_TRUE(files.AddFolder("release"));
+    for (const std::string& name : c.names) ASSERT_TRUE(files.Add("release", name, platform::MemoryEntryKind::regular));
     AuditorState state;
     StartupFindings findings;
-    RunStartupScan(dir.path(), state, &findings);
+    RunStartupScan("release", state, &findings, files);
     EXPECT_EQ(findings.mergedBy, c.mergedBy);
     EXPECT_EQ(findings.iplBy, c.iplBy);
     EXPECT_EQ(StartupNotes(findings), c.notes);

@@ -1,7 +1,7 @@
 // Behaviour every device file system shares, as typed tests: each
 // implementation instantiates them with a traits type that names the file
-// system class, builds one over a card folder and a root folder, and gives the
-// last-error codes of a negative seek and of the opens it refuses.
+// system class and a device holding one, and gives the last-error codes of a
+// negative seek and of the opens it refuses.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,12 +16,25 @@
 
 namespace platform {
 
-// A temp folder holding storage_card/ ("\Storage Card\") and root/ ("\").
+// A device over a temp folder holding storage_card/ ("\Storage Card\") and root/ ("\"),
+// for the implementations that map host folders: Traits::Make builds one over them.
+template <class Traits>
+struct FolderDevice {
+  testing_support::TempDir temp;
+  std::string card = temp.MakeDir("storage_card");
+  std::string root = temp.MakeDir("root");
+  typename Traits::FileSystem files = Traits::Make(card, root);
+  void Write(const std::string& path, const std::string& bytes) { temp.Write(path, bytes); }
+  void MakeDir(const std::string& path) { temp.MakeDir(path); }
+};
+
+// Traits::Device holds the file system as `files` and writes files and makes folders at
+// paths below storage_card/ and root/ (anything else lies outside the device).
 template <class Traits>
 class DeviceFileSystemTest : public ::testing::Test {
  protected:
-  DeviceFileSystemTest()
-      : card(temp.MakeDir("storage_card")), root(temp.MakeDir("root")), files(Traits::Make(card, root)) {}
+  void Write(const std::string& path, const std::string& bytes) { device.Write(path, bytes); }
+  void MakeDir(const std::string& path) { device.MakeDir(path); }
 
   // The bare names a search returns, in order; none when it fails.
   std::vector<std::string> Search(std::u16string_view pattern) {
@@ -35,18 +48,17 @@ class DeviceFileSystemTest : public ::testing::Test {
     return names;
   }
 
-  testing_support::TempDir temp;
-  std::string card, root;
-  typename Traits::FileSystem files;
+  typename Traits::Device device;
+  typename Traits::FileSystem& files = device.files;
 };
 
 TYPED_TEST_SUITE_P(DeviceFileSystemTest);
 
 TYPED_TEST_P(DeviceFileSystemTest, MapsTheCardAndTheRoot) {
-  this->temp.Write("storage_card/NK.OUT", "card");
-  this->temp.Write("root/NK.OUT", "root");
-  this->temp.MakeDir("root/Windows");
-  this->temp.Write("root/Windows/a.txt", "deep");
+  this->Write("storage_card/NK.OUT", "card");
+  this->Write("root/NK.OUT", "root");
+  this->MakeDir("root/Windows");
+  this->Write("root/Windows/a.txt", "deep");
   struct Case {
     std::u16string_view path;
     std::string content;
@@ -68,7 +80,7 @@ TYPED_TEST_P(DeviceFileSystemTest, MapsTheCardAndTheRoot) {
 }
 
 TYPED_TEST_P(DeviceFileSystemTest, SeekAndReadLikeTheDevice) {
-  this->temp.Write("storage_card/F", "0123456789");
+  this->Write("storage_card/F", "0123456789");
   auto file = this->files.Open(u"\\Storage Card\\F");
   ASSERT_NE(file, nullptr);
   char buffer[8] = {};
@@ -86,9 +98,9 @@ TYPED_TEST_P(DeviceFileSystemTest, SeekAndReadLikeTheDevice) {
 }
 
 TYPED_TEST_P(DeviceFileSystemTest, RefusesWhatTheDeviceCannotOpen) {
-  this->temp.Write("storage_card/NK.OUT", "x");
-  this->temp.Write("secret", "outside");
-  this->temp.MakeDir("storage_card/TZ1.PFU");
+  this->Write("storage_card/NK.OUT", "x");
+  this->Write("secret", "outside");
+  this->MakeDir("storage_card/TZ1.PFU");
   struct Case {
     std::u16string_view path;
     std::uint32_t error;
@@ -111,7 +123,7 @@ TYPED_TEST_P(DeviceFileSystemTest, RefusesWhatTheDeviceCannotOpen) {
 }
 
 TYPED_TEST_P(DeviceFileSystemTest, FailedSearches) {
-  this->temp.Write("storage_card/NK.OUT", "");
+  this->Write("storage_card/NK.OUT", "");
   struct Case {
     std::u16string_view pattern;
     std::uint32_t error;

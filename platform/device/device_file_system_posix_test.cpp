@@ -31,6 +31,7 @@ TEST(DeviceNameMatchesTest, PatternsAsTheDeviceMatchesThem) {
 }
 
 struct PosixTraits {
+  using Device = FolderDevice<PosixTraits>;
   using FileSystem = PosixDeviceFileSystem;
   static constexpr std::uint32_t kNegativeSeekError = EINVAL;
   static constexpr std::uint32_t kMissingFileError = ENOENT;
@@ -44,13 +45,13 @@ using PosixDeviceFileSystemTest = DeviceFileSystemTest<PosixTraits>;
 
 TEST_F(PosixDeviceFileSystemTest, SearchMatchesBareNamesInOrder) {
   for (const char* name : {"TZ2.PFU", "tz1.pfu", "TZ10.PFU", "TZ.PFU.txt", "NK.OUT"})
-    temp.Write(std::string("storage_card/") + name, "");
-  temp.MakeDir("storage_card/TZdir.PFU");  // the device reports folders too
+    device.temp.Write(std::string("storage_card/") + name, "");
+  device.temp.MakeDir("storage_card/TZdir.PFU");  // the device reports folders too
   EXPECT_EQ(Search(u"\\Storage Card\\TZ*.PFU"),
             (std::vector<std::string>{"TZ10.PFU", "TZ2.PFU", "TZdir.PFU", "tz1.pfu"}));
   EXPECT_EQ(Search(u"\\Storage Card\\*"),
             (std::vector<std::string>{"NK.OUT", "TZ.PFU.txt", "TZ10.PFU", "TZ2.PFU", "TZdir.PFU", "tz1.pfu"}));
-  temp.Write("root/TZ9.PFU", "");
+  device.temp.Write("root/TZ9.PFU", "");
   EXPECT_EQ(Search(u"\\TZ*.PFU"), (std::vector<std::string>{"TZ9.PFU"}));
 }
 

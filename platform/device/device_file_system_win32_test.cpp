@@ -19,6 +19,7 @@ constexpr std::uint32_t kSharingViolation = ERROR_SHARING_VIOLATION;
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 struct Win32Traits {
+  using Device = FolderDevice<Win32Traits>;
   using FileSystem = Win32DeviceFileSystem;
   static constexpr std::uint32_t kNegativeSeekError = ERROR_NEGATIVE_SEEK;
   static constexpr std::uint32_t kMissingFileError = ERROR_FILE_NOT_FOUND;
@@ -33,7 +34,7 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Win32, DeviceFileSystemTest, Win32Traits);
 using Win32DeviceFileSystemTest = DeviceFileSystemTest<Win32Traits>;
 
 TEST_F(Win32DeviceFileSystemTest, NamesAreCaseInsensitiveOnTheCard) {
-  temp.Write("storage_card/NK.OUT", "card");
+  device.temp.Write("storage_card/NK.OUT", "card");
   auto file = files.Open(u"\\STORAGE CARD\\nk.out");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Length(), 4u);
@@ -41,7 +42,7 @@ TEST_F(Win32DeviceFileSystemTest, NamesAreCaseInsensitiveOnTheCard) {
 
 // Refusals beyond those every device file system shares: a missing folder, and ':' (drives and streams).
 TEST_F(Win32DeviceFileSystemTest, RefusesMissingFoldersDrivesAndStreams) {
-  temp.Write("storage_card/NK.OUT", "x");
+  device.temp.Write("storage_card/NK.OUT", "x");
   struct Case {
     std::u16string_view path;
     std::uint32_t error;
@@ -59,7 +60,7 @@ TEST_F(Win32DeviceFileSystemTest, RefusesMissingFoldersDrivesAndStreams) {
 }
 
 TEST_F(Win32DeviceFileSystemTest, OpensWithReadSharingOnly) {
-  const std::wstring path = Wide(temp.Write("storage_card/TZ1.PFU", "data"));
+  const std::wstring path = Wide(device.temp.Write("storage_card/TZ1.PFU", "data"));
   {
     // Another reader that shares reading: both may read.
     const HANDLE reader =
@@ -81,16 +82,16 @@ TEST_F(Win32DeviceFileSystemTest, OpensWithReadSharingOnly) {
 
 TEST_F(Win32DeviceFileSystemTest, SearchMatchesLongNamesInOrder) {
   for (const char* name : {"TZ2.PFU", "tz1.pfu", "TZ10.PFU", "TZ.PFU.txt", "NK.OUT"}) {
-    temp.Write(std::string("storage_card/") + name, "");
+    device.temp.Write(std::string("storage_card/") + name, "");
   }
-  temp.MakeDir("storage_card/TZdir.PFU");  // the device reports folders too
+  device.temp.MakeDir("storage_card/TZdir.PFU");  // the device reports folders too
   // Names whose generated 8.3 short names would match TZ*.PFU: only long names count.
-  temp.Write("storage_card/TZ5.PFUX", "");
-  temp.Write("storage_card/TZ long name.PFU1", "");
+  device.temp.Write("storage_card/TZ5.PFUX", "");
+  device.temp.Write("storage_card/TZ long name.PFU1", "");
   EXPECT_EQ(Search(u"\\Storage Card\\TZ*.PFU"),
             (std::vector<std::string>{"TZ10.PFU", "TZ2.PFU", "TZdir.PFU", "tz1.pfu"}));
   EXPECT_EQ(Search(u"\\Storage Card\\NK.OUT"), (std::vector<std::string>{"NK.OUT"}));
-  temp.Write("root/TZ9.PFU", "");
+  device.temp.Write("root/TZ9.PFU", "");
   EXPECT_EQ(Search(u"\\TZ*.PFU"), (std::vector<std::string>{"TZ9.PFU"}));
 }
 

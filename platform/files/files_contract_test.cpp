@@ -1,8 +1,9 @@
 // The contract of CFile and DirectoryListing that both platform layers keep:
 // built natively against the POSIX layer and cross-built, under Wine, against
-// the Win32 one. Boundary cases of the implementations: sizes around the
-// read-ahead block, path lengths around the 260-character limit of the ANSI
-// calls, many directory entries, a file another process writes.
+// the Win32 one. The file source's shared contract (sizes around the read-ahead
+// block, many directory entries, the causes of failures) through HostFiles();
+// here the host's own boundary cases: path lengths around the 260-character
+// limit of the ANSI calls, a file another process writes, the working folder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "platform/files/directory_listing.h"
 #include "platform/files/file.h"
+#include "platform/files/files_contract_test.h"
 #include "testing/test_support.h"
 
 namespace platform {
@@ -85,65 +87,33 @@ std::string FolderOfLength(const TempDir& base, std::size_t length) {
   return path;
 }
 
+// The host's files over a temp folder.
+struct HostFolder {
+  TempDir temp;
+  std::string path = temp.path();
+  FileSource& files = HostFiles();
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string full = temp.Join(name);
+    WriteFile(full, bytes);
+    return full;
+  }
+  std::string MakeDir(const std::string& name) { return temp.MakeDir(name); }
+};
+
+struct HostTraits {
+  using Folder = HostFolder;
+#ifdef _WIN32
+  static constexpr CFileException::Cause kMissingFolderCause = CFileException::badPath;  // ERROR_PATH_NOT_FOUND
+#else
+  static constexpr CFileException::Cause kMissingFolderCause = CFileException::fileNotFound;  // ENOENT
+#endif
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(Host, FileSourceContractTest, HostTraits);
+
 class PlatformFilesTest : public ::testing::Test {
  protected:
   TempDir dir_;
 };
-
-TEST_F(PlatformFilesTest, ReadsFilesOfBoundarySizesWhole) {
-  const std::size_t sizes[] = {0,      1,          kChunk - 1,        kChunk,    kChunk + 1, kBlock - 1,
-                               kBlock, kBlock + 1, 2 * kBlock + 1023, 3 * kBlock};
-  std::uint32_t seed = 1;
-  for (const std::size_t size : sizes) {
-    SCOPED_TRACE(size);
-    const std::string bytes = testing_support::PatternBytes(size, seed++);
-    const std::string path = dir_.Join("image" + std::to_string(size) + ".out");
-    WriteFile(path, bytes);
-    EXPECT_EQ(CFile(path, kFlags).GetLength(), size);
-    EXPECT_EQ(ReadInChunks(path), bytes);
-  }
-}
-
-TEST_F(PlatformFilesTest, ListingReturnsEveryEntryExactlyOnce) {
-  // Enough entries that a listing takes several batches from the system.
-  std::map<std::string, int> expected = {{".", 1}, {"..", 1}};
-  for (int i = 0; i < 600; ++i) {
-    const std::string name = (i % 3 == 0 ? "NK" : i % 3 == 1 ? "md5cs" : "Tz") + std::to_string(i) + ".out";
-    if (i % 50 == 0) {
-      dir_.MakeDir(name);
-    } else {
-      WriteFile(dir_.Join(name), "x");
-    }
-    expected[name] = 1;
-  }
-  EXPECT_EQ(ListCounts(dir_.path()), expected);
-}
-
-TEST_F(PlatformFilesTest, FailuresToOpenNameTheirCauseAndTheFile) {
-  WriteFile(dir_.Join("plain"), "x");
-  dir_.MakeDir("NK.out");
-  struct Case {
-    std::string path;
-    CFileException::Cause cause;
-  };
-  const Case cases[] = {
-      {dir_.Join("missing.out"), CFileException::fileNotFound},
-      {dir_.Join("NK.out"), CFileException::accessDenied},  // a directory is no file
-      {platform::JoinPath(dir_.Join("plain"), "below"), CFileException::badPath},
-#ifdef _WIN32
-      {platform::JoinPath(dir_.Join("missing"), "NK.out"), CFileException::badPath},  // ERROR_PATH_NOT_FOUND
-#else
-      {platform::JoinPath(dir_.Join("missing"), "NK.out"), CFileException::fileNotFound},  // ENOENT
-#endif
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    std::string text;
-    EXPECT_EQ(CauseOfOpening(c.path, &text), c.cause);
-    EXPECT_EQ(text, CFileException(c.cause, 0, c.path).ErrorText());
-    EXPECT_NE(text.find(c.path), std::string::npos);
-  }
-}
 
 TEST_F(PlatformFilesTest, PathsAroundTheAnsiLimitReadAndList) {
   // Files and folders whose full paths end just below, at and above the

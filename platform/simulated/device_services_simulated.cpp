@@ -5,6 +5,7 @@
 #include "platform/simulated/device_services_simulated.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/device/device_shared_args.h"
@@ -62,6 +63,10 @@ class SimulatedDeviceServices::Region : public SharedRegion {
       written_[offset + i] = true;
       after_[offset + i] = bytes[i];
     }
+    if (!bytes.empty()) {
+      firstWritten_ = std::min(firstWritten_, offset);
+      endWritten_ = std::max(endWritten_, offset + bytes.size());
+    }
     return true;
   }
 
@@ -71,14 +76,15 @@ class SimulatedDeviceServices::Region : public SharedRegion {
 
   std::vector<RegionChange> Changes() const {
     std::vector<RegionChange> changes;
-    for (std::size_t i = 0; i < written_.size();) {
+    // Only the bytes between the first and the last written can have changed.
+    for (std::size_t i = firstWritten_; i < endWritten_;) {
       if (!written_[i] || before_[i] == after_[i]) {
         ++i;
         continue;
       }
       RegionChange change;
       change.offset = i;
-      for (; i < written_.size() && written_[i] && before_[i] != after_[i]; ++i) {
+      for (; i < endWritten_ && written_[i] && before_[i] != after_[i]; ++i) {
         change.before.push_back(before_[i]);
         change.after.push_back(after_[i]);
       }
@@ -110,6 +116,8 @@ class SimulatedDeviceServices::Region : public SharedRegion {
   std::vector<std::uint8_t> before_;  // each written byte as it was before this run's first write
   std::vector<std::uint8_t> after_;   // and after its last
   std::vector<bool> written_;
+  std::size_t firstWritten_ = SIZE_MAX;  // the written bytes lie in [firstWritten_, endWritten_)
+  std::size_t endWritten_ = 0;
   bool lost_ = false;
 };
 

@@ -112,36 +112,48 @@ class SimulatedDeviceServices : public DeviceServices, public DeviceKeySource {
   // What the simulated device could not do, one sentence each, in order.
   const std::vector<std::string>& Notes() const { return notes_; }
 
- private:
-  // Each host's part (device_services_simulated_posix.cpp, _win32.cpp): the folder and the
-  // file operations on the device's own files; every failure there sets lastError_.
-  struct Impl;
-  class Region;
+ protected:
+  // A device whose own files are not a host folder's: a subclass overrides every file
+  // operation below.
+  struct NoHostFolder {};
+  SimulatedDeviceServices(NoHostFolder, bool dryRun);
+
+  // The file operations on the device's own files. Each host's part
+  // (device_services_simulated_posix.cpp, _win32.cpp) works on the folder; every failure
+  // there sets the last error (SetLastError).
 
   // A regular file of the device folder: its whole content when it holds at most limit
   // bytes (else empty), and its size (found). False, with lastError_ and why set, when it is
   // missing, not a regular file, reached through a link or cannot be read.
-  bool ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes, std::uint64_t& found,
-                      std::string& why);
+  virtual bool ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                              std::uint64_t& found, std::string& why);
   // The last bytes (at most limit) of a regular file of the device folder; false as above.
-  bool ReadDeviceFileTail(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes, std::string& why);
+  virtual bool ReadDeviceFileTail(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                                  std::string& why);
   // What is in the place of trusted_keys/ of the device folder.
   enum class KeyFolder { missing, listed, notFolder, unreadable };
   // The names of the entries of trusted_keys/ ("." and ".." left out), as UTF-8; why says
   // what is wrong when the result is notFolder or unreadable.
-  KeyFolder ListKeyFolder(std::vector<std::string>& names, std::string& why);
+  virtual KeyFolder ListKeyFolder(std::vector<std::string>& names, std::string& why);
   // Appends one line and "\n" to power.log (created when missing); false with why.
-  bool AppendPowerLogLine(const std::string& line, std::string& why);
+  virtual bool AppendPowerLogLine(const std::string& line, std::string& why);
 
   // The region's file, held open from the mapping on. OpenRegionFile opens shared_args.bin
   // for reading and writing when it is a regular file that may be written, and gives its
   // size (found); false with lastError_ and why. RegionFileIntact tells whether the name
   // still leads to the file opened, which still has size bytes and, forWriting, may still be
   // written; false with why. The reads and writes are positioned; false with why.
-  bool OpenRegionFile(std::uint64_t& found, std::string& why);
-  bool RegionFileIntact(std::size_t size, bool forWriting, std::string& why);
-  bool ReadRegionFile(std::size_t offset, std::span<std::uint8_t> out, std::string& why);
-  bool WriteRegionFile(std::size_t offset, std::span<const std::uint8_t> bytes, std::string& why);
+  virtual bool OpenRegionFile(std::uint64_t& found, std::string& why);
+  virtual bool RegionFileIntact(std::size_t size, bool forWriting, std::string& why);
+  virtual bool ReadRegionFile(std::size_t offset, std::span<std::uint8_t> out, std::string& why);
+  virtual bool WriteRegionFile(std::size_t offset, std::span<const std::uint8_t> bytes, std::string& why);
+
+  // Sets the error code GetLastError returns.
+  void SetLastError(std::uint32_t error) { lastError_ = error; }
+
+ private:
+  struct Impl;  // the host's folder and open region file
+  class Region;
 
   // Records a request's power.log line and appends it unless this is a dry run; false
   // (with a note) when it could not be appended.

@@ -70,8 +70,10 @@ SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder, bool
   impl_->folder = folder;
 }
 
+SimulatedDeviceServices::SimulatedDeviceServices(NoHostFolder, bool dryRun) : dryRun_(dryRun) {}
+
 SimulatedDeviceServices::~SimulatedDeviceServices() {
-  if (impl_->regionFd >= 0) ::close(impl_->regionFd);
+  if (impl_ && impl_->regionFd >= 0) ::close(impl_->regionFd);
 }
 
 bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes,

@@ -89,8 +89,10 @@ SimulatedDeviceServices::SimulatedDeviceServices(const std::string& folder, bool
   }
 }
 
+SimulatedDeviceServices::SimulatedDeviceServices(NoHostFolder, bool dryRun) : dryRun_(dryRun) {}
+
 SimulatedDeviceServices::~SimulatedDeviceServices() {
-  if (impl_->region != INVALID_HANDLE_VALUE) ::CloseHandle(impl_->region);
+  if (impl_ && impl_->region != INVALID_HANDLE_VALUE) ::CloseHandle(impl_->region);
 }
 
 bool SimulatedDeviceServices::ReadDeviceFile(const char* name, std::size_t limit, std::vector<std::uint8_t>& bytes,

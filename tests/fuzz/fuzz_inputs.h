@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/memory_device_file_system.h"
+
 namespace fuzzing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Device faults, packed into the low bits of a flags byte.
-struct Faults {
-  bool failOpen = false;
-  int failReadNumber = 0;  // 0..3
-  int failSeekNumber = 0;  // 0..3
-};
+// Device faults, packed into the low bits of a flags byte (failing read and seek 0..3).
+using Faults = platform::MemoryDeviceFaults;
 
 // A message and the sizes of the pieces it is digested in.
 // Layout: plan length (byte, 1 + value % 8, fewer when the input ends), the plan's bytes,
@@ -89,5 +87,54 @@ struct ScanInput {
 };
 ScanInput DecodeScan(std::span<const std::uint8_t> data);
 Bytes Encode(const ScanInput& input);
+
+}  // namespace fuzzing
+
+namespace fuzzing {
+
+// A whole FirmLoader run on a device held in memory.
+// Layout: flags (bit 0 JSON report, bit 1 dry run, bit 2 --start, bit 3 no shared_args.bin,
+// bit 4 shared_args.bin read-only, bit 5 mis1.bin present, bit 6 power.log cannot be written,
+// bit 7 the device is restarting after a reboot), the check of the region from which it is lost
+// (byte, 0: never), the device file system's faults (byte, as ImageFileInput's flags >> 1), the
+// command line's length (byte) and its bytes (one UTF-16 unit each, Latin-1), the actions'
+// length (LE 16) and the actions, mis1.bin's length (LE 16) and its bytes, the number of
+// region patches (byte), each an offset (LE 16), a length (byte) and the bytes (the region is
+// zeros elsewhere), then the card and root entries as in ScanInput until the data ends, with
+// bit 2 of `where` marking a folder and bit 3 an unreadable file.
+struct FirmloaderRunInput {
+  struct Patch {
+    std::uint16_t offset = 0;
+    Bytes bytes;
+  };
+  bool json = false, dryRun = false, start = false;
+  bool noRegion = false, regionReadOnly = false, mis1Present = false;
+  bool powerLogUnwritable = false, restarting = false;
+  int loseRegionAtCheck = 0;
+  Faults faults;
+  std::u16string commandLine;
+  std::string actions;
+  Bytes mis1;
+  std::vector<Patch> region;
+  std::vector<ScanInput::Entry> entries;
+  std::vector<std::uint8_t> entryKinds;  // per entry: 0 file, 1 folder, 2 unreadable
+};
+FirmloaderRunInput DecodeFirmloaderRun(std::span<const std::uint8_t> data);
+Bytes Encode(const FirmloaderRunInput& input);
+
+// A release folder held in memory, verified whole.
+// Layout: entries until the data ends, each a kind (byte, taken modulo 6: regular, folder,
+// unreadable, held for writing, failing read, device), the name's length (byte) and the name,
+// the content's length (LE 16) and the content.
+struct AuditorRunInput {
+  struct Entry {
+    int kind = 0;
+    std::string name;
+    Bytes bytes;
+  };
+  std::vector<Entry> entries;
+};
+AuditorRunInput DecodeAuditorRun(std::span<const std::uint8_t> data);
+Bytes Encode(const AuditorRunInput& input);
 
 }  // namespace fuzzing

@@ -20,6 +20,8 @@
 #include "tests/fuzz/der_writer.h"
 #include "tests/fuzz/fuzz_dictionaries.h"
 #include "tests/fuzz/fuzz_inputs.h"
+#include "updater/platform_shared_args.h"
+#include "verify/md5_checksum.h"
 
 namespace {
 
@@ -491,6 +493,174 @@ void Keys() {
   Write("key_pem", "text-rsa-private-crlf", input);
 }
 
+// --- whole FirmLoader runs on a device in memory ---
+// The region patch that puts value (32-bit LE) at offset.
+fuzzing::FirmloaderRunInput::Patch Word32Patch(std::size_t offset, std::uint32_t value) {
+  return {static_cast<std::uint16_t>(offset),
+          Bytes{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}};
+}
+
+void FirmloaderRuns() {
+  namespace layout = firmloader::shared_args_layout;
+  const auto package = SmallPackage(true, true, true);
+  const auto sboot = SmallImage(ImageType::sboot);
+  const auto eboot = SmallImage(ImageType::eboot);
+  const auto nk = fwtool::BuildImage({.type = ImageType::nk});
+  const firmloader::ImageInfoBlock running = fwtool::BuildBlock(Version("11", "04", "B1"));
+
+  fuzzing::FirmloaderRunInput base;
+  base.mis1Present = true;
+  base.mis1.assign(running.bytes.begin(), running.bytes.end());
+  base.entries = {Entry(false, u"TZ480.PFU", package, package.length)};
+  base.entryKinds = {0};
+
+  struct Case {
+    const char* name;
+    fuzzing::FirmloaderRunInput input;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* name, auto change) {
+    fuzzing::FirmloaderRunInput input = base;
+    change(input);
+    cases.push_back({name, std::move(input)});
+  };
+  add("quiet-update", [](auto& in) { in.commandLine = u"-q TZ480.PFU"; });
+  add("quiet-update-json", [](auto& in) {
+    in.commandLine = u"-q TZ480.PFU";
+    in.json = true;
+  });
+  add("quiet-dry-run-flags-set", [&](auto& in) {
+    in.commandLine = u"-q TZ480.PFU";
+    in.json = in.dryRun = true;
+    in.region = {Word32Patch(layout::kUpdateFlags, 0x00010001)};
+  });
+  add("quiet-missing-package", [](auto& in) {
+    in.commandLine = u"-q TZ999.PFU";
+    in.json = true;
+  });
+  add("interactive-ok-yes", [](auto& in) { in.actions = "ok\nyes\n"; });
+  add("interactive-ok-no-json", [](auto& in) {
+    in.actions = "ok\nno\n";
+    in.json = true;
+  });
+  add("interactive-idle-words", [](auto& in) { in.actions = "yes\nfoo\n\n  ok  \nclose\n"; });
+  add("new-panel-refused", [&](auto& in) {
+    in.json = true;
+    in.actions = "ok\nyes\n";
+    in.region = {Word32Patch(layout::kNewLcdPanel, 1)};
+  });
+  add("separate-images", [&](auto& in) {
+    in.entries = {Entry(false, u"SBOOT.OUT", sboot), Entry(false, u"EBOOT.OUT", eboot), Entry(true, u"NK.OUT", nk)};
+    in.entryKinds = {0, 0, 0};
+    in.json = true;
+    in.actions = "ok\nno\n";
+  });
+  add("unreadable-and-folder", [&](auto& in) {
+    in.entries.push_back(Entry(false, u"TZ481.PFU", package, package.length));
+    in.entries.push_back(Entry(true, u"TZ482.PFU", package, 0));
+    in.entryKinds = {0, 2, 1};
+    in.json = true;
+  });
+  add("region-lost", [](auto& in) {
+    in.commandLine = u"-q TZ480.PFU";
+    in.json = true;
+    in.loseRegionAtCheck = 3;
+  });
+  add("region-read-only", [](auto& in) { in.regionReadOnly = true; });
+  add("restarting", [](auto& in) {
+    in.restarting = true;
+    in.commandLine = u"-q TZ480.PFU";
+  });
+  add("start-after-reboot", [](auto& in) { in.restarting = in.start = true; });
+  add("power-log-unwritable", [](auto& in) {
+    in.commandLine = u"-q TZ480.PFU";
+    in.json = in.powerLogUnwritable = true;
+  });
+  add("no-information", [](auto& in) {
+    in.mis1Present = false;
+    in.json = true;
+    in.actions = "ok\n";
+  });
+  for (const Case& c : cases) Write("firmloader_run", c.name, Encode(c.input));
+}
+
+// --- whole verifications of a release folder in memory ---
+std::string Md5Hex(const std::string& bytes) {
+  auditor::CMD5Checksum md5;
+  md5.Update(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+  return md5.FinalHex();
+}
+
+void AuditorRuns() {
+  using Entry = fuzzing::AuditorRunInput::Entry;
+  const std::string kernel = "kernel image", eboot = "eboot image", sboot = "sboot image", updater = "updater";
+  const std::string package = "firmware package", merged = "merged image";
+  auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  auto line = [](const std::string& label, const std::string& bytes) { return label + " " + Md5Hex(bytes) + "\r\n"; };
+  const std::string separateManifest =
+      line("Kernel :", kernel) + line("EBOOT :", eboot) + line("SBOOT :", sboot) + line("FirmLoader :", updater);
+  const std::vector<Entry> separate = {{0, "NK.out", text(kernel)},
+                                       {0, "EB.out", text(eboot)},
+                                       {0, "SB.out", text(sboot)},
+                                       {0, "FirmLoader.exe", text(updater)},
+                                       {0, "md5cs.txt", text(separateManifest)}};
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+  };
+  std::vector<Case> cases = {{"separate-verified", separate}};
+  auto add = [&](const char* name, std::vector<Entry> entries) { cases.push_back({name, std::move(entries)}); };
+
+  std::vector<Entry> noted = separate;
+  noted.push_back({0, "Nk.out", text("other")});
+  noted.push_back({0, "NK.bin", text("raw")});
+  noted.push_back({0, "MD5CS.TXT", text("x")});
+  noted.push_back({0, "TZ480.PFU.bak", text("x")});
+  add("separate-with-near-names", noted);
+
+  std::vector<Entry> changed = separate;
+  changed[0].bytes = text("kernel imagf");
+  add("kernel-differs", changed);
+
+  std::vector<Entry> ipl = separate;
+  ipl.push_back({0, "IPL.out", text("ipl")});
+  ipl.push_back({0, "md5cs_ipl.txt", text(line("IPL :", "ipl"))});
+  add("with-ipl", ipl);
+
+  const std::string mergedManifest = line("MERGED :", package) + line("FirmLoader :", updater);
+  add("merged-package", {{0, "TZ480.PFU", text(package)},
+                         {0, "FirmLoader.exe", text(updater)},
+                         {0, "md5cs.txt", text(mergedManifest)},
+                         {0, "NK.OUT", text(kernel)}});
+  const std::string downloadManifest = line("MERGED :", merged) + line("DLFirmLoader :", updater);
+  add("merged-download", {{0, "quillbox.txt", text("")},
+                          {0, "QU480.out", text(merged)},
+                          {0, "DLFirmLoad.exe", text(updater)},
+                          {0, "md5cs.txt", text(downloadManifest)}});
+
+  std::vector<Entry> kinds = separate;
+  kinds[1].kind = 3;  // held for writing
+  add("image-held-for-writing", kinds);
+  kinds = separate;
+  kinds[0].kind = 4;  // a read fails
+  add("image-read-fails", kinds);
+  kinds = separate;
+  kinds[4].kind = 1;  // the manifest is a folder
+  add("manifest-folder", kinds);
+  kinds = separate;
+  kinds.push_back({5, "md5cs_pipe.txt", {}});
+  add("manifest-device", kinds);
+
+  std::vector<Entry> lf = separate;
+  std::string lfManifest = separateManifest;
+  std::erase(lfManifest, '\r');
+  lf[4].bytes = text(lfManifest);
+  add("manifest-lf-only", lf);
+
+  for (const Case& c : cases) Write("auditor_run", c.name, Encode(fuzzing::AuditorRunInput{c.entries}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -511,6 +681,8 @@ int main(int argc, char** argv) {
     InfoTexts();
     Keys();
     fuzzing::WriteDictionaries(argv[2]);
+    FirmloaderRuns();
+    AuditorRuns();
   } catch (const std::exception& e) {
     (void)std::fprintf(stderr, "make_seed_corpus: %s\n", e.what());
     return 1;

@@ -1,0 +1,141 @@
+// Whole verifications of a release folder held in memory: names, kinds and
+// contents, manifests among them, through the start-up scan, the run, the notes
+// and both reports, as image-auditor verifies a folder. After every run it checks
+// that success means every compared slot's digest equals its manifest's text,
+// that the names only noted never change the result, and that the JSON parses.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "auditor_cli/audit.h"
+#include "auditor_cli/report_format.h"
+#include "platform/files/directory_listing.h"
+#include "platform/memory/memory_files.h"
+#include "testing/json_check.h"
+#include "tests/fuzz/fuzz_inputs.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "verify/checksum_manifest.h"
+#include "verify/entry_classification.h"
+#include "verify/md5_checksum.h"
+#include "verify_ui/startup_scan.h"
+
+namespace auditor {
+namespace {
+
+const std::string kFolder = platform::JoinPath("memory", "release");
+
+constexpr platform::MemoryEntryKind kKinds[] = {
+    platform::MemoryEntryKind::regular,     platform::MemoryEntryKind::folder,
+    platform::MemoryEntryKind::unreadable,  platform::MemoryEntryKind::heldForWriting,
+    platform::MemoryEntryKind::failingRead, platform::MemoryEntryKind::device,
+};
+
+// The folder of the entries the folder can hold (a name taken twice is held once), less
+// the names left out.
+platform::MemoryFiles FolderOf(const fuzzing::AuditorRunInput& input, const std::vector<std::string>& leftOut) {
+  platform::MemoryFiles files;
+  files.AddFolder(kFolder);
+  for (const auto& entry : input.entries) {
+    if (std::find(leftOut.begin(), leftOut.end(), entry.name) != leftOut.end()) continue;
+    (void)files.Add(kFolder, entry.name, kKinds[entry.kind], std::string(entry.bytes.begin(), entry.bytes.end()));
+  }
+  return files;
+}
+
+std::string Md5Of(const std::string& bytes) {
+  CMD5Checksum md5;
+  md5.Update(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+  return md5.FinalHex();
+}
+
+// Every slot's verdict agrees with its texts, and each text with the folder's bytes.
+void CheckSlots(const AuditReport& report, platform::MemoryFiles& files) {
+  const RunOutcome& outcome = report.outcome;
+  for (std::size_t slot = 0; slot < kImageSlotCount; ++slot) {
+    if (!outcome.files[slot].empty()) {
+      const std::string* bytes = files.BytesOf(platform::JoinPath(kFolder, outcome.files[slot]));
+      FUZZ_CHECK(bytes != nullptr);
+      if (bytes != nullptr) FUZZ_CHECK(outcome.computed[slot] == Md5Of(*bytes));
+    }
+    if (!outcome.expectedFrom[slot].empty()) {
+      const std::string* bytes = files.BytesOf(platform::JoinPath(kFolder, outcome.expectedFrom[slot]));
+      FUZZ_CHECK(bytes != nullptr);
+      ChecksumManifest manifest;
+      if (bytes != nullptr) manifest.LoadBytes(*bytes);
+      FUZZ_CHECK(outcome.expected[slot] == manifest.ExpectedFor(outcome.labels[slot]));
+    }
+    const SlotVerdict verdict = outcome.verdicts[slot];
+    if (verdict == SlotVerdict::Matches) {
+      FUZZ_CHECK(!outcome.computed[slot].empty() && outcome.computed[slot] == outcome.expected[slot]);
+    }
+    if (verdict == SlotVerdict::Differs) FUZZ_CHECK(outcome.computed[slot] != outcome.expected[slot]);
+    if (verdict == SlotVerdict::NotFound) FUZZ_CHECK(outcome.computed[slot].empty());
+  }
+}
+
+int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzzing::AuditorRunInput input = fuzzing::DecodeAuditorRun(std::span(data, size));
+  platform::MemoryFiles files = FolderOf(input, {});
+  const AuditReport report = Audit(kFolder, nullptr, {}, nullptr, files);
+  const RunOutcome& outcome = report.outcome;
+  FUZZ_CHECK(outcome.listed);
+
+  if (!report.result) {
+    // Abandoned only for a recognised file that cannot be opened or read.
+    FUZZ_CHECK(!report.error.empty());
+    bool unreadableImage = false;
+    for (const auto& entry : input.entries) {
+      const bool image = ClassifyEntry(entry.name, report.state.verifyMode).kind == EntryClass::Image;
+      if (image && kKinds[entry.kind] != platform::MemoryEntryKind::regular) unreadableImage = true;
+    }
+    FUZZ_CHECK(unreadableImage);
+  } else if (*report.result == 1) {
+    FUZZ_CHECK(!outcome.failedManifest.empty() && !outcome.compared);
+  } else {
+    FUZZ_CHECK(outcome.compared);
+    CheckSlots(report, files);
+    // Success only when every compared slot matched its manifest's text, the updater always among them.
+    if (*report.result == 0) {
+      for (const ImageSlot slot : ComparisonOrder(report.state.verifyMode)) {
+        const SlotVerdict verdict = outcome.verdicts[SlotIndex(slot)];
+        FUZZ_CHECK(verdict == SlotVerdict::Matches || (verdict == SlotVerdict::NotCompared && slot == ImageSlot::Ipl));
+      }
+    }
+  }
+
+  // The reports: JSON any reader accepts, a human report ending in a line end.
+  const std::string json = JsonReport(report);
+  const std::string error = testing_support::JsonError(json);
+  if (!error.empty()) fuzzing::Check(false, error.c_str(), __FILE__, __LINE__);
+  const std::string human = HumanReport(report);
+  FUZZ_CHECK(!human.empty() && human.back() == '\n');
+  FUZZ_CHECK(ExitStatus(report) == (report.result ? *report.result : 20));
+
+  // The names only noted never change the result: without them (those that set no flag of
+  // the start-up scan) the run ends the same, slot by slot.
+  std::vector<std::string> noted;
+  for (const NearNameMet& near : outcome.nearNames) {
+    AuditorState state;
+    ScanStartupName(near.name, state);
+    if (state.verifyMode == 0 && state.iplPresent == 0) noted.push_back(near.name);
+  }
+  if (noted.empty()) return 0;
+  platform::MemoryFiles without = FolderOf(input, noted);
+  const AuditReport again = Audit(kFolder, nullptr, {}, nullptr, without);
+  FUZZ_CHECK(again.result == report.result);
+  FUZZ_CHECK(again.error == report.error);
+  FUZZ_CHECK(again.outcome.verdicts == outcome.verdicts);
+  FUZZ_CHECK(again.outcome.computed == outcome.computed && again.outcome.expected == outcome.expected);
+  return 0;
+}
+
+}  // namespace
+}  // namespace auditor
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return auditor::FuzzOneInput(data, size);
+}
