@@ -14,6 +14,7 @@
 #include "fwimage/image_info_block.h"
 #include "platform/crypto/key_checks.h"
 #include "tests/fuzz/der_writer.h"
+#include "updater/platform_shared_args.h"
 #include "verify/checksum_manifest.h"
 #include "verify/image_slot.h"
 
@@ -152,6 +153,18 @@ void AddImageNameWords(Dictionary& d) {
   d.Add({"TZ480.PFU", "TZ480_1.8.PFU"});
 }
 
+// A whole FirmLoader run: the actions typed, the command line's option, the region's
+// field offsets (as the input's 16-bit patch offsets) and the quiet bit.
+void AddFirmloaderRunWords(Dictionary& d) {
+  d.Add({"ok\n", "yes\n", "no\n", "close\n", "\r\n", "-q", "-Q", " -q "});
+  namespace layout = firmloader::shared_args_layout;
+  for (const std::size_t offset : {layout::kNewLcdPanel, layout::kPfuFileName, layout::kUpdateFlags}) {
+    d.Add(Bytes{static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset >> 8)});
+  }
+  d.AddWord32(firmloader::UPDATE_FLAG_QUIET);
+  d.AddWord32(1);
+}
+
 // --- keys ---
 
 void AddKeyWords(Dictionary& d) {
@@ -199,6 +212,16 @@ void WriteDictionaries(const fs::path& dir) {
 
   AddKeyWords(keys);
 
+  Dictionary firmloaderRun, auditorRun;
+  AddFirmloaderRunWords(firmloaderRun);
+  AddImageNameWords(firmloaderRun);
+  AddBlockWords(firmloaderRun);
+  AddImageWords(firmloaderRun);
+  AddPackageWords(firmloaderRun);
+  AddReleaseNameWords(auditorRun);
+  AddManifestWords(auditorRun);
+  auditorRun.Add({"Nk.out", "NK.bin", "NK.nb0", "MD5CS.TXT", "d41d8cd98f00b204e9800998ecf8427e"});
+
   manifest.Write(dir / "manifest.dict");
   names.Write(dir / "auditor_names.dict");
   imageFile.Write(dir / "image_file.dict");
@@ -207,6 +230,8 @@ void WriteDictionaries(const fs::path& dir) {
   infoText.Write(dir / "image_info_text.dict");
   commandLine.Write(dir / "command_line.dict");
   keys.Write(dir / "key_pem.dict");
+  firmloaderRun.Write(dir / "firmloader_run.dict");
+  auditorRun.Write(dir / "auditor_run.dict");
 }
 
 }  // namespace fuzzing
