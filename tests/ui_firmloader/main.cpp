@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "tests/ui_firmloader/debugged_process.h"
@@ -56,30 +57,27 @@ int HoldForScreenshot(const std::wstring& marker) {
   return process.WaitForExit(10000, exitCode) ? 0 : 1;
 }
 
-}  // namespace
-}  // namespace ui_firmloader
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   std::wstring holdMarker;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--exe=", 0) == 0) {
-      ui_firmloader::options.exe = ui_firmloader::DosPath(arg.substr(6));
+      options.exe = DosPath(arg.substr(6));
     } else if (arg.rfind("--drive=", 0) == 0) {
-      ui_firmloader::options.drive = ui_firmloader::DosPath(arg.substr(8));
+      options.drive = DosPath(arg.substr(8));
     } else if (arg.rfind("--work=", 0) == 0) {
-      ui_firmloader::options.work = ui_firmloader::DosPath(arg.substr(7));
+      options.work = DosPath(arg.substr(7));
     } else if (arg.rfind("--keys=", 0) == 0) {
-      ui_firmloader::options.keys = ui_firmloader::DosPath(arg.substr(7));
+      options.keys = DosPath(arg.substr(7));
     } else if (arg.rfind("--hold-for-screenshot=", 0) == 0) {
-      holdMarker = ui_firmloader::DosPath(arg.substr(22));
+      holdMarker = DosPath(arg.substr(22));
     } else {
       (void)std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
       return 2;
     }
   }
-  const auto& o = ui_firmloader::options;
+  const auto& o = options;
   if (o.exe.empty() || o.drive.size() != 2 || o.drive[1] != L':' || (holdMarker.empty() && o.work.empty())) {
     (void)std::fprintf(stderr,
                        "usage: %s --exe=PATH --drive=X: --work=PATH [GoogleTest options]\n"
@@ -87,6 +85,20 @@ int main(int argc, char** argv) {
                        argv[0], argv[0]);
     return 2;
   }
-  if (!holdMarker.empty()) return ui_firmloader::HoldForScreenshot(holdMarker);
+  if (!holdMarker.empty()) return HoldForScreenshot(holdMarker);
   return RUN_ALL_TESTS();
+}
+
+}  // namespace
+}  // namespace ui_firmloader
+
+int main(int argc, char** argv) {
+  try {
+    return ui_firmloader::Main(argc, argv);
+  } catch (const std::exception& e) {
+    (void)std::fprintf(stderr, "ui_firmloader: %s\n", e.what());
+  } catch (...) {
+    (void)std::fprintf(stderr, "ui_firmloader: an unknown exception\n");
+  }
+  return 1;
 }
