@@ -141,7 +141,7 @@ class Run {
   AuditorState& state_;
   DigestProgress* progress_;
   RunOutcome& out_;
-  FileDigester* digester_;         // null: MD5 alone
+  FileDigester* digester_;  // null: MD5 alone
   platform::FileSource& files_;
   bool manifestListsIpl_ = false;  // a manifest of this run has an "IPL :" entry
   std::string manifestName_;       // the manifest being read
