@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "verify/digest_progress.h"
@@ -17,14 +18,37 @@ struct FileDigests {
 };
 
 // Size of the blocks a file is read in, straight from the system into them.
-inline constexpr std::size_t kDualDigestBlockBytes = std::size_t{256} * 1024;
+inline constexpr std::size_t kDualDigestBlockBytes = std::size_t{128} * 1024;
 // From this size on, SHA-256 runs on a second thread over the same blocks while
 // MD5 runs on the caller's; a smaller file is digested on the caller's thread alone.
-inline constexpr std::uint64_t kDualDigestTwoThreadsFrom = 2 * kDualDigestBlockBytes;
+inline constexpr std::uint64_t kDualDigestTwoThreadsFrom = std::uint64_t{512} * 1024;
 
-// Both digests of the file at path, opened as CMD5Checksum opens it; throws
-// CFileException when it cannot be opened or read, CryptoError when the
-// platform's SHA-256 fails.
+// Takes both digests of file after file, keeping its blocks and its SHA-256
+// thread (started for the first file of kDualDigestTwoThreadsFrom bytes or more)
+// from one file to the next, so that a run pays for them once. One object is for
+// one thread at a time.
+class DualDigester {
+ public:
+  DualDigester();
+  ~DualDigester();
+  DualDigester(DualDigester&&) noexcept;
+  DualDigester& operator=(DualDigester&&) noexcept;
+  DualDigester(const DualDigester&) = delete;
+  DualDigester& operator=(const DualDigester&) = delete;
+
+  // Both digests of the file at path, opened as CMD5Checksum opens it; throws
+  // CFileException when it cannot be opened or read, CryptoError when the
+  // platform's SHA-256 fails, and whatever progress throws. The object digests
+  // the next file as well after any of these.
+  FileDigests Digest(const std::string& path, DigestProgress* progress = nullptr);
+
+ private:
+  class Sha256Beside;
+  std::unique_ptr<Sha256Beside> beside_;   // the second thread and its blocks, once needed
+  std::unique_ptr<std::uint8_t[]> block_;  // the one block of a smaller file
+};
+
+// Both digests of one file, by a DualDigester of its own.
 FileDigests DigestBothOfPath(const std::string& path, DigestProgress* progress = nullptr);
 
 }  // namespace auditor

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,59 @@ TEST(DualDigest, RefusesWhatTheMd5DigestRefuses) {
   EXPECT_THROW(DigestBothOfPath(dir.Join("NK.out"), &progress), platform::CFileException);
   EXPECT_THROW(DigestBothOfPath(dir.Join("missing.out")), platform::CFileException);
   EXPECT_EQ(progress.ends, 0);  // never started
+}
+
+// Throws from the first bytes reported, as an observer that cancels the run does.
+class ThrowingProgress : public DigestProgress {
+ public:
+  void OnFileStart(const std::string& /*name*/, std::uint64_t /*size*/) override {}
+  void OnBytes(std::uint64_t /*bytesDone*/) override { throw std::runtime_error("cancelled"); }
+  void OnFileEnd() override { ++ends; }
+
+  int ends = 0;
+};
+
+// One digester over the files of a run, as the run uses it: its thread and blocks
+// go from one file to the next, and a file given up half way (its observer threw,
+// or it could not be opened) leaves nothing of it in the digests of the next.
+TEST(DualDigest, OneDigesterGivesBothDigestsOfFileAfterFile) {
+  constexpr std::size_t kBlock = kDualDigestBlockBytes;
+  constexpr std::size_t kTwoThreads = kDualDigestTwoThreadsFrom;
+  struct Step {
+    std::size_t size;
+    bool observerThrows;
+  };
+  const Step steps[] = {
+      {17 * kBlock + 5, false},  // more blocks than the ring holds
+      {kTwoThreads, false},      // the same thread, from slot 0 again
+      {3, false},                // the caller's thread alone
+      {20 * kBlock, true},       // given up after its first block
+      {kTwoThreads + 1, false},  // after that, only its own bytes
+      {kTwoThreads - 1, true},   // given up on the caller's thread
+      {9 * kBlock + 17, false},
+  };
+  TempDir dir;
+  DualDigester digester;
+  std::uint32_t seed = 1;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.size);
+    const std::string bytes = PatternBytes(step.size, seed++);
+    const std::string path = dir.Write("NK.out", bytes);
+    if (step.observerThrows) {
+      ThrowingProgress progress;
+      EXPECT_THROW(digester.Digest(path, &progress), std::runtime_error);
+      EXPECT_EQ(progress.ends, 1);
+      continue;
+    }
+    const FileDigests digests = digester.Digest(path);
+    EXPECT_EQ(digests.md5, Md5Of(bytes));
+    EXPECT_EQ(digests.sha256, crypto::Sha256Hex(crypto::Sha256::Of(std::string_view(bytes))));
+  }
+  EXPECT_THROW(digester.Digest(dir.Join("missing.out")), platform::CFileException);
+  const std::string last = PatternBytes(kTwoThreads + 3, seed);
+  const FileDigests digests = digester.Digest(dir.Write("EB.out", last));
+  EXPECT_EQ(digests.md5, Md5Of(last));
+  EXPECT_EQ(digests.sha256, crypto::Sha256Hex(crypto::Sha256::Of(std::string_view(last))));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Reading a small file of a release folder whole.
 #include "verify/small_file.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/files/file.h"
 #include "platform/files/path_info.h"
 #include "verify/md5_checksum.h"
@@ -34,14 +37,21 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t limit) {
   const std::string tooLong = "longer than " + std::to_string(limit) + " bytes";
   try {
     platform::CFile in(path, CMD5Checksum::kOpenFlags);
-    if (in.GetLength() > limit) {
+    const std::uint64_t length = in.GetLength();
+    if (length > limit) {
       file.error = tooLong;
       return file;
     }
-    // One byte more than allowed is asked for, so that a file that grew is seen.
-    std::string bytes(limit + 1, '\0');
+    // One byte more than the file's length is asked for, so that a file that grew
+    // is seen; the buffer grows up to one byte more than allowed only then, so a
+    // short file does not cost a buffer of the limit (1 MiB for SHA256SUMS).
+    std::string bytes(static_cast<std::size_t>(length) + 1, '\0');
     std::size_t got = 0;
-    while (got < bytes.size()) {
+    for (;;) {
+      if (got == bytes.size()) {
+        if (bytes.size() > limit) break;
+        bytes.resize(std::min(limit + 1, 2 * bytes.size()));
+      }
       const std::uint32_t n = in.Read(bytes.data() + got, static_cast<std::uint32_t>(bytes.size() - got));
       if (n == 0) break;
       got += n;

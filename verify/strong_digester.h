@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "verify/dual_digest.h"
 #include "verify/file_digester.h"
 #include "verify/sha256_list.h"
 
@@ -12,12 +13,13 @@ namespace auditor {
 
 class StrongDigester : public FileDigester {
  public:
-  // Digests the file with DigestBothOfPath and keeps name with its SHA-256.
+  // Digests the file with one DualDigester for every file, and keeps name with its SHA-256.
   std::string Digest(const std::string& path, const std::string& name, DigestProgress* progress) override;
   // Every file digested, with its SHA-256, in the order digested.
   const std::vector<Sha256Entry>& Digested() const noexcept { return digested_; }
 
  private:
+  DualDigester both_;
   std::vector<Sha256Entry> digested_;
 };
 
