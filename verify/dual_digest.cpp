@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/crypto/sha256.h"
-#include "platform/files/file.h"
+#include "platform/files/file_source.h"
 #include "verify/md5_checksum.h"
 
 namespace auditor {
@@ -136,8 +136,9 @@ constexpr auto kBlockBytes32 = static_cast<std::uint32_t>(kDualDigestBlockBytes)
 
 }  // namespace
 
-FileDigests DigestBothOfPath(const std::string& path, DigestProgress* progress) {
-  platform::CFile file(path, CMD5Checksum::kOpenFlags);  // closed on every way out
+FileDigests DigestBothOfPath(const std::string& path, DigestProgress* progress, platform::FileSource& files) {
+  const std::unique_ptr<platform::ReadableFile> opened = files.OpenForReading(path);  // closed on every way out
+  platform::ReadableFile& file = *opened;
   const std::uint64_t length = file.GetLength();
   Reporter reporter(progress, path, length);
   CMD5Checksum md5;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files/file_source.h"
 #include "verify/digest_progress.h"
 
 namespace auditor {
@@ -22,9 +23,10 @@ inline constexpr std::size_t kDualDigestBlockBytes = std::size_t{256} * 1024;
 // MD5 runs on the caller's; a smaller file is digested on the caller's thread alone.
 inline constexpr std::uint64_t kDualDigestTwoThreadsFrom = 2 * kDualDigestBlockBytes;
 
-// Both digests of the file at path, opened as CMD5Checksum opens it; throws
-// CFileException when it cannot be opened or read, CryptoError when the
-// platform's SHA-256 fails.
-FileDigests DigestBothOfPath(const std::string& path, DigestProgress* progress = nullptr);
+// Both digests of the file at path (one of files), opened as CMD5Checksum opens
+// it; throws CFileException when it cannot be opened or read, CryptoError when
+// the platform's SHA-256 fails.
+FileDigests DigestBothOfPath(const std::string& path, DigestProgress* progress = nullptr,
+                             platform::FileSource& files = platform::HostFiles());
 
 }  // namespace auditor

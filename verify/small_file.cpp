@@ -1,9 +1,9 @@
 // Reading a small file of a release folder whole.
 #include "verify/small_file.h"
 
-#include "platform/files/file.h"
+#include <memory>
+
 #include "platform/files/path_info.h"
-#include "verify/md5_checksum.h"
 
 namespace auditor {
 
@@ -29,11 +29,12 @@ std::string ReadFailureReason(const platform::CFileException& e, platform::FileS
   }
 }
 
-SmallFile ReadSmallFile(const std::string& path, std::size_t limit) {
+SmallFile ReadSmallFile(const std::string& path, std::size_t limit, platform::FileSource& files) {
   SmallFile file;
   const std::string tooLong = "longer than " + std::to_string(limit) + " bytes";
   try {
-    platform::CFile in(path, CMD5Checksum::kOpenFlags);
+    const std::unique_ptr<platform::ReadableFile> opened = files.OpenForReading(path);  // closed on every way out
+    platform::ReadableFile& in = *opened;
     if (in.GetLength() > limit) {
       file.error = tooLong;
       return file;
@@ -54,7 +55,7 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t limit) {
     file.bytes = std::move(bytes);
     file.read = true;
   } catch (const platform::CFileException& e) {
-    file.error = ReadFailureReason(e);
+    file.error = ReadFailureReason(e, files);
   }
   return file;
 }

@@ -17,11 +17,13 @@
 #include "platform/crypto/key_checks.h"
 #include "platform/crypto/private_key.h"
 #include "platform/crypto/public_key.h"
+#include "platform/crypto/sha256.h"
 #include "tests/fuzz/der_writer.h"
 #include "tests/fuzz/fuzz_dictionaries.h"
 #include "tests/fuzz/fuzz_inputs.h"
 #include "updater/platform_shared_args.h"
 #include "verify/md5_checksum.h"
+#include "verify/sha256_list.h"
 
 namespace {
 
@@ -657,6 +659,31 @@ void AuditorRuns() {
   std::erase(lfManifest, '\r');
   lf[4].bytes = text(lfManifest);
   add("manifest-lf-only", lf);
+
+  // SHA256SUMS beside the manifest: every file's SHA-256 listed, one of them wrong, with a
+  // signature, in the forms sha256sum writes, and where it cannot be read.
+  auto sha = [](const std::string& bytes) { return crypto::Sha256Hex(crypto::Sha256::Of(std::string_view(bytes))); };
+  const std::string sums = sha(kernel) + "  NK.out\n" + sha(eboot) + "  EB.out\n" + sha(sboot) + "  SB.out\n" +
+                           sha(updater) + "  FirmLoader.exe\n";
+  std::vector<Entry> listed = separate;
+  listed.push_back({0, auditor::kSha256ListName, text(sums)});
+  add("sha256sums-matches", listed);
+  std::vector<Entry> signedList = listed;
+  signedList.push_back({0, auditor::kListSignatureName, Bytes(256, 0x5a)});
+  add("sha256sums-signed", signedList);
+  std::vector<Entry> wrong = separate;
+  wrong.push_back({0, auditor::kSha256ListName, text(sha(kernel + "x") + "  NK.out\n" + sha(eboot) + "  EB.out\n")});
+  add("sha256sums-differs", wrong);
+  std::vector<Entry> forms = separate;
+  forms.push_back({0, auditor::kSha256ListName,
+                   text("# made by hand\r\n" + sha(kernel) + " *./NK.out\r\n" + sha(eboot) + "  EB.out\n" + sha(sboot) +
+                        "  EB.out\n\\" + sha(updater) + "  Firm\\\\Loader.exe\nnot a line\n" + sha(updater) +
+                        " FirmLoader.exe\n")});
+  add("sha256sums-forms", forms);
+  std::vector<Entry> unreadable = separate;
+  unreadable.push_back({3, auditor::kSha256ListName, text(sums)});
+  unreadable.push_back({1, auditor::kListSignatureName, {}});
+  add("sha256sums-held-for-writing", unreadable);
 
   for (const Case& c : cases) Write("auditor_run", c.name, Encode(fuzzing::AuditorRunInput{c.entries}));
 }
