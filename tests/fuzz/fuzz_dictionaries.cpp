@@ -164,6 +164,7 @@ void AddFirmloaderRunWords(Dictionary& d) {
   }
   d.AddWord32(firmloader::UPDATE_FLAG_QUIET);
   d.AddWord32(1);
+  d.Add({".sig", ".pem", "-----BEGIN PUBLIC KEY-----\n", "-----END PUBLIC KEY-----\n"});
 }
 
 // --- keys ---

@@ -584,6 +584,55 @@ void FirmloaderRuns() {
     in.json = true;
     in.actions = "ok\n";
   });
+  // Trusted keys on the device: a key that loads (its numbers no product of two primes, so
+  // that no signature is valid under it) with a signature beside the package, without one,
+  // and keys the run refuses, so that signatures are required of a key it does not have.
+  auto raw = [](bool inRoot, std::u16string name, const std::string& bytes) {
+    fuzzing::ScanInput::Entry e;
+    e.inRoot = inRoot;
+    e.name = std::move(name);
+    e.bytes.assign(bytes.begin(), bytes.end());
+    e.length = static_cast<std::uint32_t>(e.bytes.size());
+    return e;
+  };
+  const std::string loadedKey =
+      crypto::WritePem("PUBLIC KEY", PublicKeyInfo(crypto::kRsaEncryptionOid, RsaPublicKey(2048)));
+  const std::string shortKey =
+      crypto::WritePem("PUBLIC KEY", PublicKeyInfo(crypto::kRsaEncryptionOid, RsaPublicKey(1024)));
+  const std::string signature(256, '\x5a');
+  add("key-signature-invalid", [&](auto& in) {
+    in.commandLine = u"-q TZ480.PFU";
+    in.json = true;
+    in.entries.push_back(raw(false, u"TZ480.PFU.sig", signature));
+    in.entries.push_back(raw(false, u"release.pem", loadedKey));
+    in.entryKinds = {0, 0, 3};
+  });
+  add("key-signature-missing", [&](auto& in) {
+    in.json = true;
+    in.actions = "ok\nyes\n";
+    in.entries.push_back(raw(false, u"release.pem", loadedKey));
+    in.entryKinds = {0, 3};
+  });
+  add("keys-refused", [&](auto& in) {
+    in.commandLine = u"-q TZ480.PFU";
+    in.json = true;
+    in.entries.push_back(raw(false, u"TZ480.PFU.sig", signature));
+    in.entries.push_back(raw(false, u"short.pem", shortKey));
+    in.entries.push_back(raw(false, u"notes.txt", "not a key\n"));
+    in.entryKinds = {0, 0, 3, 3};
+  });
+  add("separate-images-signed", [&](auto& in) {
+    in.entries = {Entry(false, u"SBOOT.OUT", sboot),
+                  Entry(false, u"EBOOT.OUT", eboot),
+                  Entry(true, u"NK.OUT", nk),
+                  raw(false, u"SBOOT.OUT.sig", signature),
+                  raw(false, u"EBOOT.OUT.sig", signature),
+                  raw(true, u"NK.OUT.sig", signature),
+                  raw(false, u"release.pem", loadedKey)};
+    in.entryKinds = {0, 0, 0, 0, 0, 0, 3};
+    in.json = true;
+    in.actions = "ok\nno\n";
+  });
   for (const Case& c : cases) Write("firmloader_run", c.name, Encode(c.input));
 }
 
