@@ -18,9 +18,9 @@ AuditReport Audit(const std::string& directory, DigestProgress* progress, std::v
   StartupFindings findings;
   RunStartupScan(directory, report.state, &findings, files);
   // The list is read before the run, so that each file is read once for both digests.
-  const SignedList list = ReadSignedList(directory);
+  const SignedList list = ReadSignedList(directory, files);
   const bool trusting = keys != nullptr && keys->Trusting();
-  StrongDigester digester;
+  StrongDigester digester(files);
   try {
     report.result = RunVerification(report.dialog, report.state, directory, progress, report.outcome,
                                     list.listRead ? &digester : nullptr, files);

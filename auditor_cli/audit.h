@@ -30,8 +30,8 @@ struct AuditReport {
 // A file exception abandons the run and is kept in the report; the notes
 // of the scan and of the run follow any given in notes. When the folder has a
 // SHA256SUMS, each file's SHA-256 is taken in the same read as its MD5 and
-// checked against it; keys judge the signature. files holds the folder (the host's
-// by default; the list and its signature are always read from the host).
+// checked against it; keys judge the signature. files holds the folder, the list
+// and its signature among its files (the host's by default).
 AuditReport Audit(const std::string& directory, DigestProgress* progress, std::vector<std::string> notes = {},
                   const AuditKeys* keys = nullptr, platform::FileSource& files = platform::HostFiles());
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/crypto/sha256.h"
-#include "platform/files/file.h"
+#include "platform/files/file_source.h"
 #include "verify/md5_checksum.h"
 
 namespace auditor {
@@ -225,8 +225,9 @@ DualDigester::~DualDigester() = default;
 DualDigester::DualDigester(DualDigester&&) noexcept = default;
 DualDigester& DualDigester::operator=(DualDigester&&) noexcept = default;
 
-FileDigests DualDigester::Digest(const std::string& path, DigestProgress* progress) {
-  platform::CFile file(path, CMD5Checksum::kOpenFlags);  // closed on every way out
+FileDigests DualDigester::Digest(const std::string& path, DigestProgress* progress, platform::FileSource& files) {
+  const std::unique_ptr<platform::ReadableFile> opened = files.OpenForReading(path);  // closed on every way out
+  platform::ReadableFile& file = *opened;
   const std::uint64_t length = file.GetLength();
   Reporter reporter(progress, path, length);
   CMD5Checksum md5;
@@ -274,9 +275,9 @@ FileDigests DualDigester::Digest(const std::string& path, DigestProgress* progre
   return digests;
 }
 
-FileDigests DigestBothOfPath(const std::string& path, DigestProgress* progress) {
+FileDigests DigestBothOfPath(const std::string& path, DigestProgress* progress, platform::FileSource& files) {
   DualDigester digester;
-  return digester.Digest(path, progress);
+  return digester.Digest(path, progress, files);
 }
 
 }  // namespace auditor

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/files/file_source.h"
 #include "verify/digest_progress.h"
 
 namespace auditor {
@@ -36,11 +37,12 @@ class DualDigester {
   DualDigester(const DualDigester&) = delete;
   DualDigester& operator=(const DualDigester&) = delete;
 
-  // Both digests of the file at path, opened as CMD5Checksum opens it; throws
+  // Both digests of the file at path (one of files), opened as CMD5Checksum opens it; throws
   // CFileException when it cannot be opened or read, CryptoError when the
   // platform's SHA-256 fails, and whatever progress throws. The object digests
   // the next file as well after any of these.
-  FileDigests Digest(const std::string& path, DigestProgress* progress = nullptr);
+  FileDigests Digest(const std::string& path, DigestProgress* progress = nullptr,
+                     platform::FileSource& files = platform::HostFiles());
 
  private:
   class Sha256Beside;
@@ -49,6 +51,7 @@ class DualDigester {
 };
 
 // Both digests of one file, by a DualDigester of its own.
-FileDigests DigestBothOfPath(const std::string& path, DigestProgress* progress = nullptr);
+FileDigests DigestBothOfPath(const std::string& path, DigestProgress* progress = nullptr,
+                             platform::FileSource& files = platform::HostFiles());
 
 }  // namespace auditor

@@ -11,7 +11,11 @@
 #include <sys/stat.h>
 #endif
 
+#include "platform/files/directory_listing.h"
+#include "platform/files/file_exception.h"
+#include "platform/memory/memory_files.h"
 #include "testing/test_support.h"
+#include "verify/strong_digester.h"
 
 namespace auditor {
 
@@ -218,6 +222,36 @@ TEST(SignedList, ReadsBothFilesAndRefusesWhatIsNoSmallRegularFile) {
   EXPECT_TRUE(read.signaturePresent);
   EXPECT_EQ(read.signatureError, "not a regular file");
 #endif
+}
+
+// The list, its signature and the files digested come from the files given, not the host's.
+TEST(SignedList, ReadsTheListAndDigestsThroughTheFilesGiven) {
+  platform::MemoryFiles files;
+  const std::string folder = platform::JoinPath("memory", "release");
+  ASSERT_TRUE(files.AddFolder(folder));
+  EXPECT_FALSE(ReadSignedList(folder, files).Present());
+
+  const std::string sums = kNk + "  NK.out\n";
+  ASSERT_TRUE(files.Add(folder, "SHA256SUMS", platform::MemoryEntryKind::regular, sums));
+  ASSERT_TRUE(files.Add(folder, "SHA256SUMS.sig", platform::MemoryEntryKind::heldForWriting, "sig"));
+  const SignedList read = ReadSignedList(folder, files);
+  EXPECT_TRUE(read.listRead);
+  EXPECT_EQ(read.listDigest, crypto::Sha256::Of(sums));
+  ASSERT_EQ(read.list.Entries().size(), 1u);
+  EXPECT_EQ(read.list.Entries()[0].name, "NK.out");
+  EXPECT_TRUE(read.signaturePresent);
+  EXPECT_FALSE(read.signatureRead);
+  EXPECT_EQ(read.signatureError, "held open for writing by another program");
+
+  ASSERT_TRUE(files.Add(folder, "NK.out", platform::MemoryEntryKind::regular, "abc"));
+  ASSERT_TRUE(files.Add(folder, "EB.out", platform::MemoryEntryKind::unreadable, "abc"));
+  StrongDigester digester(files);
+  EXPECT_EQ(digester.Digest(platform::JoinPath(folder, "NK.out"), "NK.out", nullptr),
+            "900150983cd24fb0d6963f7d28e17f72");
+  ASSERT_EQ(digester.Digested().size(), 1u);
+  EXPECT_EQ(digester.Digested()[0].digest, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_THROW(digester.Digest(platform::JoinPath(folder, "EB.out"), "EB.out", nullptr), platform::CFileException);
+  EXPECT_EQ(digester.Digested().size(), 1u);
 }
 
 }  // namespace

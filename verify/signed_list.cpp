@@ -10,20 +10,20 @@ namespace auditor {
 namespace {
 
 // Whether something stands under path; a folder that cannot be searched shows nothing.
-bool Exists(const std::string& path) {
-  const platform::PathKind kind = platform::InspectPath(path).kind;
+bool Exists(const std::string& path, platform::FileSource& files) {
+  const platform::PathKind kind = files.Inspect(path).kind;
   return kind != platform::PathKind::missing && kind != platform::PathKind::unknown;
 }
 
 }  // namespace
 
-SignedList ReadSignedList(const std::string& dir) {
+SignedList ReadSignedList(const std::string& dir, platform::FileSource& files) {
   SignedList found;
   const std::string listPath = platform::JoinPath(dir, kSha256ListName);
-  found.listPresent = Exists(listPath);
+  found.listPresent = Exists(listPath, files);
   if (found.listPresent) {
     // The bytes parsed are the bytes whose signature is checked.
-    const SmallFile file = ReadSmallFile(listPath, Sha256List::kMaxBytes);
+    const SmallFile file = ReadSmallFile(listPath, Sha256List::kMaxBytes, files);
     found.listRead = file.read;
     found.listError = file.error;
     if (file.read) {
@@ -32,9 +32,9 @@ SignedList ReadSignedList(const std::string& dir) {
     }
   }
   const std::string signaturePath = platform::JoinPath(dir, kListSignatureName);
-  found.signaturePresent = Exists(signaturePath);
+  found.signaturePresent = Exists(signaturePath, files);
   if (found.signaturePresent) {
-    const SmallFile file = ReadSmallFile(signaturePath, crypto::kMaximumSignatureBytes);
+    const SmallFile file = ReadSmallFile(signaturePath, crypto::kMaximumSignatureBytes, files);
     found.signatureRead = file.read;
     found.signatureError = file.error;
     found.signature.assign(file.bytes.begin(), file.bytes.end());

@@ -8,6 +8,7 @@
 
 #include "platform/crypto/sha256.h"
 #include "platform/crypto/trusted_keys.h"
+#include "platform/files/file_source.h"
 #include "verify/sha256_list.h"
 
 namespace auditor {
@@ -28,9 +29,9 @@ struct SignedList {
 };
 
 // Reads dir's SHA256SUMS (a regular file of at most Sha256List::kMaxBytes
-// bytes) and SHA256SUMS.sig (of at most crypto::kMaximumSignatureBytes); what
-// cannot be read is kept with its reason.
-SignedList ReadSignedList(const std::string& dir);
+// bytes) and SHA256SUMS.sig (of at most crypto::kMaximumSignatureBytes) from
+// files; what cannot be read is kept with its reason.
+SignedList ReadSignedList(const std::string& dir, platform::FileSource& files = platform::HostFiles());
 
 // The verdict on the list's signature: missing without a signature file, not
 // checked when keys is empty (the signature is not even looked at), invalid

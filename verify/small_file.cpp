@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
-#include "platform/files/file.h"
 #include "platform/files/path_info.h"
-#include "verify/md5_checksum.h"
 
 namespace auditor {
 
@@ -32,11 +31,12 @@ std::string ReadFailureReason(const platform::CFileException& e, platform::FileS
   }
 }
 
-SmallFile ReadSmallFile(const std::string& path, std::size_t limit) {
+SmallFile ReadSmallFile(const std::string& path, std::size_t limit, platform::FileSource& files) {
   SmallFile file;
   const std::string tooLong = "longer than " + std::to_string(limit) + " bytes";
   try {
-    platform::CFile in(path, CMD5Checksum::kOpenFlags);
+    const std::unique_ptr<platform::ReadableFile> opened = files.OpenForReading(path);  // closed on every way out
+    platform::ReadableFile& in = *opened;
     const std::uint64_t length = in.GetLength();
     if (length > limit) {
       file.error = tooLong;
@@ -64,7 +64,7 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t limit) {
     file.bytes = std::move(bytes);
     file.read = true;
   } catch (const platform::CFileException& e) {
-    file.error = ReadFailureReason(e);
+    file.error = ReadFailureReason(e, files);
   }
   return file;
 }

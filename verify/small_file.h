@@ -18,9 +18,10 @@ struct SmallFile {
   std::string error;  // why not, in a few words ("not found", "not a regular file", ...)
 };
 
-// Reads the file at path when it is a regular file of at most limit bytes;
-// one that is longer (or grows past limit while read) is refused.
-SmallFile ReadSmallFile(const std::string& path, std::size_t limit);
+// Reads the file at path (one of files) when it is a regular file of at most limit
+// bytes; one that is longer (or grows past limit while read) is refused.
+SmallFile ReadSmallFile(const std::string& path, std::size_t limit,
+                        platform::FileSource& files = platform::HostFiles());
 
 // Why the file of e (one of files) could not be opened or read, in the words a release engineer looks for.
 std::string ReadFailureReason(const platform::CFileException& e, platform::FileSource& files = platform::HostFiles());

@@ -1,8 +1,10 @@
 // Whole verifications of a release folder held in memory: names, kinds and
 // contents, manifests among them, through the start-up scan, the run, the notes
-// and both reports, as image-auditor verifies a folder. After every run it checks
-// that success means every compared slot's digest equals its manifest's text,
-// that the names only noted never change the result, and that the JSON parses.
+// and both reports, as image-auditor verifies a folder, SHA256SUMS and its
+// signature among the entries. After every run it checks that success means every
+// compared slot's digest equals its manifest's text, that a compared file whose
+// SHA-256 differs from the one SHA256SUMS lists is never reported as matching the
+// list, that the names only noted never change the result, and that the JSON parses.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "auditor_cli/audit.h"
+#include "auditor_cli/exit_status.h"
 #include "auditor_cli/report_format.h"
+#include "platform/crypto/sha256.h"
 #include "platform/files/directory_listing.h"
 #include "platform/memory/memory_files.h"
 #include "testing/json_check.h"
@@ -21,6 +25,8 @@
 #include "verify/checksum_manifest.h"
 #include "verify/entry_classification.h"
 #include "verify/md5_checksum.h"
+#include "verify/sha256_list.h"
+#include "verify/signed_list.h"
 #include "verify_ui/startup_scan.h"
 
 namespace auditor {
@@ -77,6 +83,27 @@ void CheckSlots(const AuditReport& report, platform::MemoryFiles& files) {
   }
 }
 
+// A compared file that SHA256SUMS lists with a digest other than the file's SHA-256 is
+// never reported as matching the list, and the folder fails the list's check.
+void CheckListedDigests(const AuditReport& report, platform::MemoryFiles& files) {
+  const SignedList list = ReadSignedList(kFolder, files);
+  if (!list.listRead) return;
+  const RunOutcome& outcome = report.outcome;
+  for (std::size_t slot = 0; slot < kImageSlotCount; ++slot) {
+    if (outcome.files[slot].empty()) continue;
+    const std::string* bytes = files.BytesOf(platform::JoinPath(kFolder, outcome.files[slot]));
+    if (bytes == nullptr) continue;
+    const std::string sha256 = crypto::Sha256Hex(crypto::Sha256::Of(std::string_view(*bytes)));
+    for (const Sha256Entry& entry : list.list.Entries()) {
+      if (entry.name != outcome.files[slot] || entry.digest == sha256) continue;
+      FUZZ_CHECK(report.listCheck.has_value());
+      if (!report.listCheck) return;
+      FUZZ_CHECK(report.listCheck->slots[slot] != ListedDigest::kMatches);
+      FUZZ_CHECK(report.listCheck->failure != ListFailure::kNone);
+    }
+  }
+}
+
 int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzzing::AuditorRunInput input = fuzzing::DecodeAuditorRun(std::span(data, size));
   platform::MemoryFiles files = FolderOf(input, {});
@@ -98,6 +125,7 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   } else {
     FUZZ_CHECK(outcome.compared);
     CheckSlots(report, files);
+    CheckListedDigests(report, files);
     // Success only when every compared slot matched its manifest's text, the updater always among them.
     if (*report.result == 0) {
       for (const ImageSlot slot : ComparisonOrder(report.state.verifyMode)) {
@@ -113,7 +141,12 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   if (!error.empty()) fuzzing::Check(false, error.c_str(), __FILE__, __LINE__);
   const std::string human = HumanReport(report);
   FUZZ_CHECK(!human.empty() && human.back() == '\n');
-  FUZZ_CHECK(ExitStatus(report) == (report.result ? *report.result : 20));
+  // Without keys no folder is untrusted; a list that differs fails a folder whose MD5s all match.
+  const ListFailure failure = report.listCheck ? report.listCheck->failure : ListFailure::kNone;
+  FUZZ_CHECK(failure != ListFailure::kUntrusted);
+  int status = report.result ? *report.result : kExitAbandoned;
+  if (failure == ListFailure::kDiffers && status == kExitVerified) status = kExitListDiffers;
+  FUZZ_CHECK(ExitStatus(report) == status);
 
   // The names only noted never change the result: without them (those that set no flag of
   // the start-up scan) the run ends the same, slot by slot.

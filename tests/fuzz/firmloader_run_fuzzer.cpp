@@ -78,6 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::MemoryDeviceFileSystem files;
   for (std::size_t i = 0; i < input.entries.size(); ++i) {
     const auto& entry = input.entries[i];
+    if (input.entryKinds[i] == 3) {
+      // A key file of the device: one the run trusts, or refuses (then signatures are required of a key it lacks).
+      std::string name;
+      for (const char16_t unit : entry.name) name.push_back(static_cast<char>(unit));
+      // A folder lists no name holding a separator or NUL.
+      if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) continue;
+      device.SetFile(std::string(platform::kSimTrustedKeysFolder) + "/" + name, entry.bytes);
+      continue;
+    }
     const auto kind = input.entryKinds[i] == 1   ? platform::MemoryDeviceFileSystem::Kind::folder
                       : input.entryKinds[i] == 2 ? platform::MemoryDeviceFileSystem::Kind::unreadable
                                                  : platform::MemoryDeviceFileSystem::Kind::regular;

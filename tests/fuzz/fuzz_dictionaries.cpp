@@ -17,6 +17,7 @@
 #include "updater/platform_shared_args.h"
 #include "verify/checksum_manifest.h"
 #include "verify/image_slot.h"
+#include "verify/sha256_list.h"
 
 namespace fuzzing {
 namespace {
@@ -163,6 +164,7 @@ void AddFirmloaderRunWords(Dictionary& d) {
   }
   d.AddWord32(firmloader::UPDATE_FLAG_QUIET);
   d.AddWord32(1);
+  d.Add({".sig", ".pem", "-----BEGIN PUBLIC KEY-----\n", "-----END PUBLIC KEY-----\n"});
 }
 
 // --- keys ---
@@ -221,6 +223,9 @@ void WriteDictionaries(const fs::path& dir) {
   AddReleaseNameWords(auditorRun);
   AddManifestWords(auditorRun);
   auditorRun.Add({"Nk.out", "NK.bin", "NK.nb0", "MD5CS.TXT", "d41d8cd98f00b204e9800998ecf8427e"});
+  // SHA256SUMS, its signature, and the marks of its lines.
+  auditorRun.Add({auditor::kSha256ListName, auditor::kListSignatureName, "  ", " *", "./", "\\", "\\n", "#"});
+  auditorRun.Add("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 
   manifest.Write(dir / "manifest.dict");
   names.Write(dir / "auditor_names.dict");

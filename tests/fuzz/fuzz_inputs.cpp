@@ -244,7 +244,7 @@ FirmloaderRunInput DecodeFirmloaderRun(std::span<const std::uint8_t> data) {
   while (!in.AtEnd()) {
     std::uint8_t where = 0;
     input.entries.push_back(DecodeEntry(in, &where));
-    input.entryKinds.push_back((where & 4) != 0 ? 1 : (where & 8) != 0 ? 2 : 0);
+    input.entryKinds.push_back((where & 0x10) != 0 ? 3 : (where & 4) != 0 ? 1 : (where & 8) != 0 ? 2 : 0);
   }
   return input;
 }
@@ -278,7 +278,7 @@ Bytes Encode(const FirmloaderRunInput& input) {
   }
   for (std::size_t i = 0; i < input.entries.size(); ++i) {
     const std::uint8_t kind = i < input.entryKinds.size() ? input.entryKinds[i] : 0;
-    EncodeEntry(out, input.entries[i], static_cast<std::uint8_t>(kind == 1 ? 4 : kind == 2 ? 8 : 0));
+    EncodeEntry(out, input.entries[i], static_cast<std::uint8_t>(kind == 3 ? 0x10 : kind == 1 ? 4 : kind == 2 ? 8 : 0));
   }
   return out;
 }

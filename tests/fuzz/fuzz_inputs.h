@@ -101,7 +101,8 @@ namespace fuzzing {
 // length (LE 16) and the actions, mis1.bin's length (LE 16) and its bytes, the number of
 // region patches (byte), each an offset (LE 16), a length (byte) and the bytes (the region is
 // zeros elsewhere), then the card and root entries as in ScanInput until the data ends, with
-// bit 2 of `where` marking a folder and bit 3 an unreadable file.
+// bit 2 of `where` marking a folder, bit 3 an unreadable file and bit 4 (before them) a key file
+// of the device, trusted_keys/NAME (each unit of the name taken as a byte), not an entry.
 struct FirmloaderRunInput {
   struct Patch {
     std::uint16_t offset = 0;
@@ -117,7 +118,7 @@ struct FirmloaderRunInput {
   Bytes mis1;
   std::vector<Patch> region;
   std::vector<ScanInput::Entry> entries;
-  std::vector<std::uint8_t> entryKinds;  // per entry: 0 file, 1 folder, 2 unreadable
+  std::vector<std::uint8_t> entryKinds;  // per entry: 0 file, 1 folder, 2 unreadable, 3 key file
 };
 FirmloaderRunInput DecodeFirmloaderRun(std::span<const std::uint8_t> data);
 Bytes Encode(const FirmloaderRunInput& input);

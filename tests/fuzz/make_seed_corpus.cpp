@@ -17,11 +17,13 @@
 #include "platform/crypto/key_checks.h"
 #include "platform/crypto/private_key.h"
 #include "platform/crypto/public_key.h"
+#include "platform/crypto/sha256.h"
 #include "tests/fuzz/der_writer.h"
 #include "tests/fuzz/fuzz_dictionaries.h"
 #include "tests/fuzz/fuzz_inputs.h"
 #include "updater/platform_shared_args.h"
 #include "verify/md5_checksum.h"
+#include "verify/sha256_list.h"
 
 namespace {
 
@@ -582,6 +584,55 @@ void FirmloaderRuns() {
     in.json = true;
     in.actions = "ok\n";
   });
+  // Trusted keys on the device: a key that loads (its numbers no product of two primes, so
+  // that no signature is valid under it) with a signature beside the package, without one,
+  // and keys the run refuses, so that signatures are required of a key it does not have.
+  auto raw = [](bool inRoot, std::u16string name, const std::string& bytes) {
+    fuzzing::ScanInput::Entry e;
+    e.inRoot = inRoot;
+    e.name = std::move(name);
+    e.bytes.assign(bytes.begin(), bytes.end());
+    e.length = static_cast<std::uint32_t>(e.bytes.size());
+    return e;
+  };
+  const std::string loadedKey =
+      crypto::WritePem("PUBLIC KEY", PublicKeyInfo(crypto::kRsaEncryptionOid, RsaPublicKey(2048)));
+  const std::string shortKey =
+      crypto::WritePem("PUBLIC KEY", PublicKeyInfo(crypto::kRsaEncryptionOid, RsaPublicKey(1024)));
+  const std::string signature(256, '\x5a');
+  add("key-signature-invalid", [&](auto& in) {
+    in.commandLine = u"-q TZ480.PFU";
+    in.json = true;
+    in.entries.push_back(raw(false, u"TZ480.PFU.sig", signature));
+    in.entries.push_back(raw(false, u"release.pem", loadedKey));
+    in.entryKinds = {0, 0, 3};
+  });
+  add("key-signature-missing", [&](auto& in) {
+    in.json = true;
+    in.actions = "ok\nyes\n";
+    in.entries.push_back(raw(false, u"release.pem", loadedKey));
+    in.entryKinds = {0, 3};
+  });
+  add("keys-refused", [&](auto& in) {
+    in.commandLine = u"-q TZ480.PFU";
+    in.json = true;
+    in.entries.push_back(raw(false, u"TZ480.PFU.sig", signature));
+    in.entries.push_back(raw(false, u"short.pem", shortKey));
+    in.entries.push_back(raw(false, u"notes.txt", "not a key\n"));
+    in.entryKinds = {0, 0, 3, 3};
+  });
+  add("separate-images-signed", [&](auto& in) {
+    in.entries = {Entry(false, u"SBOOT.OUT", sboot),
+                  Entry(false, u"EBOOT.OUT", eboot),
+                  Entry(true, u"NK.OUT", nk),
+                  raw(false, u"SBOOT.OUT.sig", signature),
+                  raw(false, u"EBOOT.OUT.sig", signature),
+                  raw(true, u"NK.OUT.sig", signature),
+                  raw(false, u"release.pem", loadedKey)};
+    in.entryKinds = {0, 0, 0, 0, 0, 0, 3};
+    in.json = true;
+    in.actions = "ok\nno\n";
+  });
   for (const Case& c : cases) Write("firmloader_run", c.name, Encode(c.input));
 }
 
@@ -657,6 +708,31 @@ void AuditorRuns() {
   std::erase(lfManifest, '\r');
   lf[4].bytes = text(lfManifest);
   add("manifest-lf-only", lf);
+
+  // SHA256SUMS beside the manifest: every file's SHA-256 listed, one of them wrong, with a
+  // signature, in the forms sha256sum writes, and where it cannot be read.
+  auto sha = [](const std::string& bytes) { return crypto::Sha256Hex(crypto::Sha256::Of(std::string_view(bytes))); };
+  const std::string sums = sha(kernel) + "  NK.out\n" + sha(eboot) + "  EB.out\n" + sha(sboot) + "  SB.out\n" +
+                           sha(updater) + "  FirmLoader.exe\n";
+  std::vector<Entry> listed = separate;
+  listed.push_back({0, auditor::kSha256ListName, text(sums)});
+  add("sha256sums-matches", listed);
+  std::vector<Entry> signedList = listed;
+  signedList.push_back({0, auditor::kListSignatureName, Bytes(256, 0x5a)});
+  add("sha256sums-signed", signedList);
+  std::vector<Entry> wrong = separate;
+  wrong.push_back({0, auditor::kSha256ListName, text(sha(kernel + "x") + "  NK.out\n" + sha(eboot) + "  EB.out\n")});
+  add("sha256sums-differs", wrong);
+  std::vector<Entry> forms = separate;
+  forms.push_back({0, auditor::kSha256ListName,
+                   text("# made by hand\r\n" + sha(kernel) + " *./NK.out\r\n" + sha(eboot) + "  EB.out\n" + sha(sboot) +
+                        "  EB.out\n\\" + sha(updater) + "  Firm\\\\Loader.exe\nnot a line\n" + sha(updater) +
+                        " FirmLoader.exe\n")});
+  add("sha256sums-forms", forms);
+  std::vector<Entry> unreadable = separate;
+  unreadable.push_back({3, auditor::kSha256ListName, text(sums)});
+  unreadable.push_back({1, auditor::kListSignatureName, {}});
+  add("sha256sums-held-for-writing", unreadable);
 
   for (const Case& c : cases) Write("auditor_run", c.name, Encode(fuzzing::AuditorRunInput{c.entries}));
 }
