@@ -25,8 +25,12 @@ std::string NullOr(const std::string& text) { return text.empty() ? "null" : Jso
 
 std::string JsonArray(const std::vector<std::string>& texts) {
   std::string json = "[";
-  for (std::size_t i = 0; i < texts.size(); ++i) json += (i != 0 ? "," : "") + JsonString(texts[i]);
-  return json + "]";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i != 0) json += ',';
+    json += JsonString(texts[i]);
+  }
+  json += ']';
+  return json;
 }
 
 }  // namespace
