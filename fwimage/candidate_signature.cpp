@@ -63,35 +63,35 @@ std::uint8_t CheckCandidateSignature(FirmLoaderContext& ctx, platform::DeviceFil
   platform::DebugOutput& log = ctx.debug;
   const SignaturePolicy& policy = *ctx.signatures;
 
+  // A file that cannot be positioned or read is refused as one the validation cannot read.
+  const auto unreadable = [&](int line, std::u16string_view call, RefusalCause cause, const char* what,
+                              const char* value) {
+    DebugLine(log, u"[FirmLoader] |%d| %s Failed!(errno=%d)\r\n", {line, call, ctx.files.LastError()});
+    RecordAccessRefusal(why, cause, what, value, ctx.files.LastError());
+    verdict = crypto::UnusableSignature("the file cannot be read for its signature check");
+    return CHK_ACCESS;
+  };
+
   // The whole file, from its start, through the handle the validation goes on to read.
   crypto::Sha256Digest digest{};
   try {
     crypto::Sha256 sha;
     std::vector<std::uint8_t> chunk(kDigestChunk);
     if (!file.Seek(0)) {
-      DebugLine(log, u"[FirmLoader] |%d| SetFilePointer() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
-      RecordAccessRefusal(why, RefusalCause::cannotPosition, "file's start", "0", ctx.files.LastError());
-      verdict = crypto::UnusableSignature("the file cannot be read for its signature check");
-      return CHK_ACCESS;
+      return unreadable(__LINE__, u"SetFilePointer()", RefusalCause::cannotPosition, "file's start", "0");
     }
     for (;;) {
       std::uint32_t got = 0;
       if (!file.Read(chunk.data(), kDigestChunk, got)) {
-        DebugLine(log, u"[FirmLoader] |%d| ReadFile() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
-        RecordAccessRefusal(why, RefusalCause::cannotRead, "file's bytes for its signature check", "",
-                            ctx.files.LastError());
-        verdict = crypto::UnusableSignature("the file cannot be read for its signature check");
-        return CHK_ACCESS;
+        return unreadable(__LINE__, u"ReadFile()", RefusalCause::cannotRead, "file's bytes for its signature check",
+                          "");
       }
       sha.Update(chunk.data(), got);
       if (got < kDigestChunk) break;
     }
     digest = sha.Final();
     if (!file.Seek(0)) {
-      DebugLine(log, u"[FirmLoader] |%d| SetFilePointer() Failed!(errno=%d)\r\n", {__LINE__, ctx.files.LastError()});
-      RecordAccessRefusal(why, RefusalCause::cannotPosition, "file's start", "0", ctx.files.LastError());
-      verdict = crypto::UnusableSignature("the file cannot be read for its signature check");
-      return CHK_ACCESS;
+      return unreadable(__LINE__, u"SetFilePointer()", RefusalCause::cannotPosition, "file's start", "0");
     }
 
     const std::u16string sigPath = std::u16string(path) + std::u16string(kSignatureSuffix);

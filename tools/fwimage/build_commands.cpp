@@ -14,7 +14,7 @@ namespace fwtool {
 
 namespace {
 
-constexpr std::array<OptionSpec, 26> kImageOptions{{
+constexpr std::array<OptionDef, 26> kImageOptions{{
     {"help", false},      {"size", true},         {"signature", true},    {"toc-address", true}, {"toc-offset", true},
     {"no-block", false},  {"hw-revision", true},  {"os-minor", true},     {"eboot-minor", true}, {"sboot-minor", true},
     {"os-suffix", true},  {"sboot-suffix", true}, {"eboot-suffix", true}, {"magic", true},       {"os-date", true},
@@ -23,7 +23,7 @@ constexpr std::array<OptionSpec, 26> kImageOptions{{
     {"sboot-day", true},
 }};
 
-constexpr std::array<OptionSpec, 8> kPackageOptions{{
+constexpr std::array<OptionDef, 8> kPackageOptions{{
     {"help", false},
     {"sboot", true},
     {"eboot", true},
@@ -49,8 +49,8 @@ int WriteOutput(const std::string& path, const FileImage& file, std::ostream& er
 
 }  // namespace
 
-std::span<const OptionSpec> ImageOptionSpecs() { return kImageOptions; }
-std::span<const OptionSpec> PackageOptionSpecs() { return kPackageOptions; }
+std::span<const OptionDef> ImageOptionDefs() { return kImageOptions; }
+std::span<const OptionDef> PackageOptionDefs() { return kPackageOptions; }
 
 int BuildImageCommand(ImageType type, const Options& o, std::ostream& out, std::ostream& err) {
   const std::string& output = OutputOperand(o);

@@ -10,9 +10,9 @@
 namespace fwtool {
 
 // The options of sboot, eboot and nk.
-std::span<const OptionSpec> ImageOptionSpecs();
+std::span<const OptionDef> ImageOptionDefs();
 // The options of package.
-std::span<const OptionSpec> PackageOptionSpecs();
+std::span<const OptionDef> PackageOptionDefs();
 
 // fwimage sboot|eboot|nk OUT: writes one image file and says so on out; the exit
 // status, with the reason on err. Throws UsageError.

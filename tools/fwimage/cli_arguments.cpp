@@ -51,18 +51,18 @@ constexpr int kFirstLong = 0x100;
 
 // The usage error for an option getopt_long did not take (answer '?' or ':'),
 // worded as the GNU tools word theirs. argument is the last one it stepped over.
-std::string RefusalOf(int answer, std::string_view argument, std::span<const OptionSpec> specs) {
+std::string RefusalOf(int answer, std::string_view argument, std::span<const OptionDef> known) {
   if (optopt > 0 && optopt < kFirstLong) return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
   if (optopt >= kFirstLong) {
-    const std::string name = std::string("--") + specs[static_cast<std::size_t>(optopt - kFirstLong)].name;
+    const std::string name = std::string("--") + known[static_cast<std::size_t>(optopt - kFirstLong)].name;
     return "option '" + name + (answer == ':' ? "' requires an argument" : "' doesn't allow an argument");
   }
   if (!argument.starts_with("--")) return "unknown option '" + Shown(argument) + "'";
   // An unknown or ambiguous name: getopt_long answers both alike.
   const std::string name = Shown(argument.substr(2, argument.find('=') - 2));
   std::string possibilities;
-  for (const OptionSpec& spec : specs) {
-    if (std::string_view(spec.name).starts_with(name)) possibilities += std::string(" '--") + spec.name + "'";
+  for (const OptionDef& option : known) {
+    if (std::string_view(option.name).starts_with(name)) possibilities += std::string(" '--") + option.name + "'";
   }
   if (!possibilities.empty()) return "option '--" + name + "' is ambiguous; possibilities:" + possibilities;
   return "unknown option '--" + name + "'";
@@ -70,7 +70,7 @@ std::string RefusalOf(int answer, std::string_view argument, std::span<const Opt
 
 }  // namespace
 
-Options ParseOptions(const std::vector<std::string>& args, std::span<const OptionSpec> specs, Operands operands) {
+Options ParseOptions(const std::vector<std::string>& args, std::span<const OptionDef> known, Operands operands) {
   // getopt_long takes an argv it may reorder: copies of the arguments behind a program name.
   std::vector<std::string> words = {"fwimage"};
   words.insert(words.end(), args.begin(), args.end());
@@ -81,12 +81,12 @@ Options ParseOptions(const std::vector<std::string>& args, std::span<const Optio
   const int argc = static_cast<int>(words.size());
 
   std::vector<option> table;
-  table.reserve(specs.size() + 1);
+  table.reserve(known.size() + 1);
   bool help = false;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    table.push_back({specs[i].name, specs[i].takesValue ? required_argument : no_argument, nullptr,
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    table.push_back({known[i].name, known[i].takesValue ? required_argument : no_argument, nullptr,
                      kFirstLong + static_cast<int>(i)});
-    help = help || std::string_view(specs[i].name) == "help";
+    help = help || std::string_view(known[i].name) == "help";
   }
   table.push_back({nullptr, 0, nullptr, 0});
   // '+' first: the options end at the first operand; ':' first: a missing value
@@ -103,11 +103,11 @@ Options ParseOptions(const std::vector<std::string>& args, std::span<const Optio
     if (answer == 'h') {
       options.values["--help"] = "";
     } else if (answer >= kFirstLong) {
-      const std::string name = std::string("--") + specs[static_cast<std::size_t>(answer - kFirstLong)].name;
+      const std::string name = std::string("--") + known[static_cast<std::size_t>(answer - kFirstLong)].name;
       options.values[name] = optarg != nullptr ? optarg : "";
       options.all[name].push_back(options.values[name]);
     } else {
-      throw UsageError(RefusalOf(answer, argv[static_cast<std::size_t>(std::clamp(optind - 1, 1, argc - 1))], specs));
+      throw UsageError(RefusalOf(answer, argv[static_cast<std::size_t>(std::clamp(optind - 1, 1, argc - 1))], known));
     }
   }
   for (int i = optind; i < argc; ++i) options.positional.emplace_back(argv[static_cast<std::size_t>(i)]);

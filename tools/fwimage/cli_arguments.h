@@ -27,7 +27,7 @@ void ParseDate(const std::string& option, const std::string& text, std::int32_t&
                std::int32_t& day);
 
 // One long option of an action: its name without the dashes, and whether it takes a value.
-struct OptionSpec {
+struct OptionDef {
   const char* name;
   bool takesValue;
 };
@@ -58,9 +58,9 @@ enum class Operands {
 
 // The options and operands of args as getopt_long reads them: "--name=VALUE" or
 // "--name VALUE", any unambiguous beginning of a name, "--" ending the options;
-// "-h" stands for "--help" when specs has it. A later value of an option
+// "-h" stands for "--help" when known has it. A later value of an option
 // replaces an earlier one in values; all keeps them all. UsageError otherwise.
-Options ParseOptions(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+Options ParseOptions(const std::vector<std::string>& args, std::span<const OptionDef> known,
                      Operands operands = Operands::anywhere);
 
 }  // namespace fwtool

@@ -11,7 +11,7 @@
 namespace fwtool {
 namespace {
 
-constexpr std::array<OptionSpec, 5> kSpecs{{
+constexpr std::array<OptionDef, 5> kSpecs{{
     {"help", false},
     {"size", true},
     {"signature", true},

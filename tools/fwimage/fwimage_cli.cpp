@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kProgram = "fwimage";
 
-constexpr std::array<OptionSpec, 2> kTopOptions{{{"help", false}, {"version", false}}};
+constexpr std::array<OptionDef, 2> kTopOptions{{{"help", false}, {"version", false}}};
 
 constexpr const char* kHelpBeforeStatuses =
     "Usage: fwimage sboot|eboot|nk [OPTION]... OUT\n"
@@ -97,22 +97,22 @@ constexpr const char* kHelpBeforeStatuses =
 // The action named first on the command line, with its options.
 int RunAction(const std::string& action, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const bool image = action == "sboot" || action == "eboot" || action == "nk";
-  std::span<const OptionSpec> specs;
+  std::span<const OptionDef> known;
   if (image) {
-    specs = ImageOptionSpecs();
+    known = ImageOptionDefs();
   } else if (action == "package") {
-    specs = PackageOptionSpecs();
+    known = PackageOptionDefs();
   } else if (action == "inspect") {
-    specs = InspectOptionSpecs();
+    known = InspectOptionDefs();
   } else if (action == "sign") {
-    specs = SignOptionSpecs();
+    known = SignOptionDefs();
   } else if (action == "verify") {
-    specs = VerifyOptionSpecs();
+    known = VerifyOptionDefs();
   } else {
     if (action.starts_with('-')) throw UsageError("unknown option '" + action + "'");
     throw UsageError("unknown action '" + action + "'");
   }
-  const Options options = ParseOptions(args, specs);
+  const Options options = ParseOptions(args, known);
   if (options.Has("--help")) {
     out << HelpText();
     return kExitSuccess;

@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 using common::Hex32;
 using common::Quoted;
 
-constexpr std::array<OptionSpec, 5> kInspectOptions{{
+constexpr std::array<OptionDef, 5> kInspectOptions{{
     {"help", false},
     {"kind", true},
     {"revision", true},
@@ -299,7 +299,7 @@ int Inspect(const Options& o, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-std::span<const OptionSpec> InspectOptionSpecs() { return kInspectOptions; }
+std::span<const OptionDef> InspectOptionDefs() { return kInspectOptions; }
 
 int InspectCommand(const Options& o, std::ostream& out, std::ostream& err) {
   try {

@@ -10,7 +10,7 @@
 namespace fwtool {
 
 // The options of inspect.
-std::span<const OptionSpec> InspectOptionSpecs();
+std::span<const OptionDef> InspectOptionDefs();
 
 // fwimage inspect FILE: the exit status (accepted, refused, or a file that
 // cannot be read, with the reason on err). Throws UsageError.

@@ -17,7 +17,7 @@ namespace fwtool {
 namespace {
 
 // sign and verify take the same options: the key or keys, and the signature file.
-constexpr std::array<OptionSpec, 3> kSignatureOptions{{{"help", false}, {"key", true}, {"signature", true}}};
+constexpr std::array<OptionDef, 3> kSignatureOptions{{{"help", false}, {"key", true}, {"signature", true}}};
 
 // The one file an action signs or verifies: its single operand.
 const std::string& FileOperand(const Options& options) {
@@ -99,8 +99,8 @@ int Guarded(Action action, const Options& o, std::ostream& out, std::ostream& er
 
 }  // namespace
 
-std::span<const OptionSpec> SignOptionSpecs() { return kSignatureOptions; }
-std::span<const OptionSpec> VerifyOptionSpecs() { return kSignatureOptions; }
+std::span<const OptionDef> SignOptionDefs() { return kSignatureOptions; }
+std::span<const OptionDef> VerifyOptionDefs() { return kSignatureOptions; }
 
 int SignCommand(const Options& options, std::ostream& out, std::ostream& err) {
   return Guarded(Sign, options, out, err);

@@ -14,9 +14,9 @@
 namespace fwtool {
 
 // The options of sign.
-std::span<const OptionSpec> SignOptionSpecs();
+std::span<const OptionDef> SignOptionDefs();
 // The options of verify.
-std::span<const OptionSpec> VerifyOptionSpecs();
+std::span<const OptionDef> VerifyOptionDefs();
 
 // fwimage sign --key=KEY FILE: writes the signature over FILE to FILE.sig (or
 // --signature's file) and says so on out; the exit status, with the reason on
