@@ -185,6 +185,14 @@ void AddKeyWords(Dictionary& d) {
 
 }  // namespace
 
+// A folder's SHA256SUMS: its name and its signature's, the marks of its lines (the two
+// blanks or " *" between digest and name, a leading "./", an escaped name's backslash,
+// a comment) and a digest.
+void AddSha256ListWords(Dictionary& d) {
+  d.Add({auditor::kSha256ListName, auditor::kListSignatureName, "  ", " *", "./", "\\", "\\n", "#"});
+  d.Add("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
 void WriteDictionaries(const fs::path& dir) {
   fs::create_directories(dir);
   Dictionary manifest, names, imageFile, package, scan, infoText, commandLine, keys;
@@ -223,9 +231,7 @@ void WriteDictionaries(const fs::path& dir) {
   AddReleaseNameWords(auditorRun);
   AddManifestWords(auditorRun);
   auditorRun.Add({"Nk.out", "NK.bin", "NK.nb0", "MD5CS.TXT", "d41d8cd98f00b204e9800998ecf8427e"});
-  // SHA256SUMS, its signature, and the marks of its lines.
-  auditorRun.Add({auditor::kSha256ListName, auditor::kListSignatureName, "  ", " *", "./", "\\", "\\n", "#"});
-  auditorRun.Add("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  AddSha256ListWords(auditorRun);
 
   manifest.Write(dir / "manifest.dict");
   names.Write(dir / "auditor_names.dict");
@@ -235,6 +241,11 @@ void WriteDictionaries(const fs::path& dir) {
   infoText.Write(dir / "image_info_text.dict");
   commandLine.Write(dir / "command_line.dict");
   keys.Write(dir / "key_pem.dict");
+
+  Dictionary sha256List;
+  AddSha256ListWords(sha256List);
+  sha256List.Add({"\r\n", "\n", "NK.out", "FirmLoader.exe"});
+  sha256List.Write(dir / "sha256_list.dict");
   firmloaderRun.Write(dir / "firmloader_run.dict");
   auditorRun.Write(dir / "auditor_run.dict");
 }

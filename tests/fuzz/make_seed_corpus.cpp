@@ -132,6 +132,28 @@ void Md5Differential() {
   }
 }
 
+// --- SHA256SUMS files ---
+void Sha256Lists() {
+  auto sha = [](const std::string& bytes) { return crypto::Sha256Hex(crypto::Sha256::Of(std::string_view(bytes))); };
+  const std::string kernel = sha("kernel image"), eboot = sha("eboot image"), updater = sha("updater");
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      // As sealing writes it: one line a file, two blanks, LF.
+      {"sealed", auditor::FormatSha256List({{"NK.out", kernel}, {"EB.out", eboot}, {"FirmLoader.exe", updater}})},
+      // The forms sha256sum writes and reads: binary mark, "./", CR LF, an escaped name, a comment.
+      {"forms", "# made by hand\r\n" + kernel + " *./NK.out\r\n" + eboot + "  EB.out\n\\" + updater +
+                    "  Firm\\\\Loader\\nexe\n"},
+      // A short digest, an upper-case one, a line without a name, one blank only, no hexadecimal.
+      {"malformed", kernel.substr(1) + "  NK.out\n" +
+                        "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855" + "  EB.out\n" + eboot +
+                        "  \n" + updater + " FirmLoader.exe\nnot a line"},
+  };
+  for (const Case& c : cases) Write("sha256_list", c.name, FromText(c.text));
+}
+
 // --- image files for CheckImageFile ---
 void ImageFiles() {
   struct Kind {
@@ -756,6 +778,7 @@ int main(int argc, char** argv) {
     CommandLines();
     InfoTexts();
     Keys();
+    Sha256Lists();
     fuzzing::WriteDictionaries(argv[2]);
     FirmloaderRuns();
     AuditorRuns();
