@@ -1,6 +1,7 @@
 #include "platform/crypto/key_block.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -103,14 +104,19 @@ void ForEachBlock(std::string_view text, Visit visit) {
   }
 }
 
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+constexpr std::string_view kBase64Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The value of every byte as a base64 digit: -1 for a byte that is none.
+constexpr std::array<std::int8_t, 256> kBase64Values = [] {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (std::size_t i = 0; i < kBase64Digits.size(); ++i) {
+    values[static_cast<unsigned char>(kBase64Digits[i])] = static_cast<std::int8_t>(i);
+  }
+  return values;
+}();
+
+int Base64Value(char c) { return kBase64Values[static_cast<unsigned char>(c)]; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -228,17 +234,16 @@ KeyBlock ReadKeyBlock(std::string_view text, KeyKind kind) {
 }
 
 std::string WritePem(std::string_view label, std::span<const std::uint8_t> der) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string pem = std::string(kBeginMark) + std::string(label) + std::string(kDashes) + "\n";
   std::size_t line = 0;
   for (std::size_t i = 0; i < der.size(); i += 3) {
     const std::size_t left = der.size() - i;
     const std::uint32_t quantum = (std::uint32_t{der[i]} << 16) | (left > 1 ? std::uint32_t{der[i + 1]} << 8 : 0) |
                                   (left > 2 ? std::uint32_t{der[i + 2]} : 0);
-    pem += kDigits[(quantum >> 18) & 63];
-    pem += kDigits[(quantum >> 12) & 63];
-    pem += left > 1 ? kDigits[(quantum >> 6) & 63] : '=';
-    pem += left > 2 ? kDigits[quantum & 63] : '=';
+    pem += kBase64Digits[(quantum >> 18) & 63];
+    pem += kBase64Digits[(quantum >> 12) & 63];
+    pem += left > 1 ? kBase64Digits[(quantum >> 6) & 63] : '=';
+    pem += left > 2 ? kBase64Digits[quantum & 63] : '=';
     line += 4;
     if (line == 64 || left <= 3) {
       pem += '\n';
