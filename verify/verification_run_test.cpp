@@ -514,7 +514,7 @@ class HostRunTest : public ::testing::Test {
  protected:
   // Writes the separate-images release into the folder relative (made as needed) of dir_; returns its path.
   std::string WriteRelease(const std::string& relative = {}) const {
-    const std::string folder = relative.empty() ? dir_.path() : dir_.MakeDir(relative);
+    std::string folder = relative.empty() ? dir_.path() : dir_.MakeDir(relative);
     for (const Entry& e : kSeparateRelease) {
       dir_.Write(relative + e.name, e.name == "md5cs.txt" ? WithDigests(kSeparateManifest) : ContentOf(e.name));
     }
