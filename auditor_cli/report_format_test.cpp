@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/json_writer.h"
+#include "platform/files/directory_listing.h"
+#include "platform/memory/memory_files.h"
 #include "testing/auditor_test_support.h"
-#include "testing/test_support.h"
 #include "verify/md5_checksum.h"
 
 namespace auditor {
@@ -12,21 +13,30 @@ namespace auditor {
 namespace {
 
 using testing_support::Md5Of;
-using testing_support::TempDir;
+
+// The folder audited, held in memory.
+const std::string kDir = "release";
 
 class ReportTest : public ::testing::Test {
  protected:
-  TempDir dir_;
+  ReportTest() { EXPECT_TRUE(files_.AddFolder(kDir)); }
+  // Adds the file name, holding bytes, after the folder's other entries.
+  void Write(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(files_.Add(kDir, name, platform::MemoryEntryKind::regular, bytes));
+  }
+  AuditReport AuditFolder(const std::string& dir = kDir) { return Audit(dir, nullptr, {}, nullptr, files_); }
+
+  platform::MemoryFiles files_;
 };
 
 TEST_F(ReportTest, HumanReportListsTheGroupsInTheDialogsOrder) {
-  dir_.Write("NK.out", "tampered kernel");
-  dir_.Write("EB.out", "eboot");
-  dir_.Write("IPL.out", "ipl");
-  dir_.Write("DLFirmLoader.exe", "updater");
-  dir_.Write("md5cs.txt", "Kernel : " + Md5Of("kernel") + "\r\nEBOOT : " + Md5Of("eboot") +
-                              "\r\nIPL : " + Md5Of("ipl") + "\r\nDLFirmLoader : " + Md5Of("updater") + "\r\n");
-  const AuditReport report = Audit(dir_.path(), nullptr);
+  Write("NK.out", "tampered kernel");
+  Write("EB.out", "eboot");
+  Write("IPL.out", "ipl");
+  Write("DLFirmLoader.exe", "updater");
+  Write("md5cs.txt", "Kernel : " + Md5Of("kernel") + "\r\nEBOOT : " + Md5Of("eboot") + "\r\nIPL : " + Md5Of("ipl") +
+                         "\r\nDLFirmLoader : " + Md5Of("updater") + "\r\n");
+  const AuditReport report = AuditFolder();
   ASSERT_EQ(report.result, 8);
   const std::string sbootFirst32 = ("Kernel : " + Md5Of("kernel")).substr(0, 32);
   // clang-format off
@@ -60,27 +70,23 @@ TEST_F(ReportTest, HumanReportListsTheGroupsInTheDialogsOrder) {
 }
 
 TEST_F(ReportTest, ControlBytesOfNamesAndFieldsAreShownEscaped) {
-  dir_.Write("NK.out", "kernel");
-#ifndef _WIN32
-  dir_.Write("EB\x1b]0;x\a.out", "eboot");  // Windows names hold no control bytes
-#endif
-  dir_.Write("md5cs.txt", "a\\b\r\n\x01");
-  const std::string human = HumanReport(Audit(dir_.path(), nullptr));
+  Write("NK.out", "kernel");
+  Write("EB\x1b]0;x\a.out", "eboot");
+  Write("md5cs.txt", "a\\b\r\n\x01");
+  const std::string human = HumanReport(AuditFolder());
   EXPECT_NE(human.find("KERNEL(NK): differs\n  FILE :     NK.out\n  ORIGINAL : " + Md5Of("kernel") +
                        "\n  COMPARE :  a\\\\b\\r\\n\\x01\n"),
             std::string::npos)
       << human;
-#ifndef _WIN32
   EXPECT_NE(human.find("  FILE :     EB\\x1b]0;x\\x07.out\n"), std::string::npos) << human;
   EXPECT_EQ(human.find('\x1b'), std::string::npos);
-#endif
 }
 
 TEST_F(ReportTest, JsonOfAMergedRun) {
-  dir_.Write("TZ480.PFU", "package");
-  dir_.Write("FirmLoader.exe", "updater");
-  dir_.Write("md5cs.txt", "MERGED : " + Md5Of("package") + "\r\nFirmLoader : " + Md5Of("updater") + "\r\n");
-  const AuditReport report = Audit(dir_.path(), nullptr);
+  Write("TZ480.PFU", "package");
+  Write("FirmLoader.exe", "updater");
+  Write("md5cs.txt", "MERGED : " + Md5Of("package") + "\r\nFirmLoader : " + Md5Of("updater") + "\r\n");
+  const AuditReport report = AuditFolder();
   const std::string p = Md5Of("package");
   const std::string u = Md5Of("updater");
   // clang-format off
@@ -93,7 +99,7 @@ TEST_F(ReportTest, JsonOfAMergedRun) {
             "\"1006\":false,\"1007\":true,\"1015\":false,\"1016\":false,\"1027\":true,\"1028\":true,"
             "\"1020\":false,\"1021\":true},"
             "\"checked\":{\"1020\":false,\"1021\":true},"
-            "\"folder\":" + common::JsonString(dir_.path(), common::JsonHighBytes::kUtf8OrEscaped) + ","
+            "\"folder\":" + common::JsonString(kDir, common::JsonHighBytes::kUtf8OrEscaped) + ","
             "\"slots\":[{\"slot\":\"merged\",\"label\":\"MERGED :\",\"file\":\"TZ480.PFU\",\"computed\":\"" + p +
             "\",\"expected\":\"" + p + "\",\"verdict\":\"matches\"},"
             "{\"slot\":\"updater\",\"label\":\"FirmLoader :\",\"file\":\"FirmLoader.exe\",\"computed\":\"" + u +
@@ -104,10 +110,10 @@ TEST_F(ReportTest, JsonOfAMergedRun) {
 }
 
 TEST_F(ReportTest, AbandonedRunHasNoResultButTheError) {
-  dir_.MakeDir("NK.out");
-  const AuditReport report = Audit(dir_.path(), nullptr);
+  ASSERT_TRUE(files_.Add(kDir, "NK.out", platform::MemoryEntryKind::folder));
+  const AuditReport report = AuditFolder();
   EXPECT_FALSE(report.result.has_value());
-  const std::string error = "Access to " + dir_.Join("NK.out") + " was denied.";
+  const std::string error = "Access to " + platform::JoinPath(kDir, "NK.out") + " was denied.";
   EXPECT_EQ(report.error, error);
   EXPECT_EQ(ExitStatus(report), 20);
   const std::string json = JsonReport(report);
@@ -119,14 +125,13 @@ TEST_F(ReportTest, AbandonedRunHasNoResultButTheError) {
   EXPECT_NE(human.find("KERNEL(NK): not compared\n"), std::string::npos);
 }
 
-TEST(Report, FolderThatCannotBeListedSaysSo) {
-  TempDir dir;
-  const AuditReport report = Audit(dir.Join("missing"), nullptr);
+TEST_F(ReportTest, FolderThatCannotBeListedSaysSo) {
+  const std::string missing = platform::JoinPath(kDir, "missing");
+  const AuditReport report = AuditFolder(missing);
   EXPECT_EQ(report.result, 1);
   const std::string human = HumanReport(report);
-  EXPECT_NE(
-      human.find("The folder " + dir.Join("missing") + " cannot be listed.\nFAIL !!! CHECKSUM FILE IS NOT FOUND\n"),
-      std::string::npos)
+  EXPECT_NE(human.find("The folder " + missing + " cannot be listed.\nFAIL !!! CHECKSUM FILE IS NOT FOUND\n"),
+            std::string::npos)
       << human;
 }
 

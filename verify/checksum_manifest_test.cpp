@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "platform/files/directory_listing.h"
+#include "platform/memory/memory_files.h"
 #include "testing/test_support.h"
 
 namespace auditor {
@@ -43,17 +46,21 @@ TEST(ManifestName, LowerCasePrefixAndEndingOnly) {
   }
 }
 
-class ManifestTest : public ::testing::Test {
- protected:
-  ChecksumManifest LoadText(const std::string& text) {
-    ChecksumManifest manifest;
-    EXPECT_TRUE(manifest.Load(dir_.Write("md5cs.txt", text)));
-    return manifest;
-  }
-  TempDir dir_;
-};
+// The folder the manifests are loaded from, held in memory.
+const std::string kDir = "release";
 
-TEST_F(ManifestTest, ExpectedTextsByLabel) {
+// The manifest loaded from a file holding text.
+ChecksumManifest LoadText(const std::string& text) {
+  platform::MemoryFiles files;
+  EXPECT_TRUE(files.AddFolder(kDir));
+  EXPECT_TRUE(files.Add(kDir, "md5cs.txt", platform::MemoryEntryKind::regular, text));
+  ChecksumManifest manifest;
+  EXPECT_TRUE(manifest.Load(platform::JoinPath(kDir, "md5cs.txt"), files));
+  EXPECT_EQ(manifest.LoadError(), "");
+  return manifest;
+}
+
+TEST(ManifestTest, ExpectedTextsByLabel) {
   const std::string wellFormed =
       "TZ480 release\r\nKernel : " + kNk + "\r\nEBOOT :   " + kEb + "\r\nFirmLoader : " + kFl + "\r\n";
   const std::string first32 = wellFormed.substr(0, 32);
@@ -88,7 +95,7 @@ TEST_F(ManifestTest, ExpectedTextsByLabel) {
   }
 }
 
-TEST_F(ManifestTest, OnlyTheFirst2080BytesUpToAZeroByteCount) {
+TEST(ManifestTest, OnlyTheFirst2080BytesUpToAZeroByteCount) {
   const std::string head = "Kernel : " + kNk + "\r\n";
   // An entry entirely beyond the limit, and one whose CR falls just beyond it.
   std::string text = head + std::string(ChecksumManifest::kMaxBytes - head.size() - 20, 'x');
@@ -107,14 +114,14 @@ TEST_F(ManifestTest, OnlyTheFirst2080BytesUpToAZeroByteCount) {
   EXPECT_FALSE(cut.Contains("EBOOT :"));
 }
 
-TEST_F(ManifestTest, ContainsIsAPlainSubstringSearch) {
+TEST(ManifestTest, ContainsIsAPlainSubstringSearch) {
   const ChecksumManifest manifest = LoadText("DLFirmLoader : " + kDl + "\r\nMERGED:" + kNk + "\r\n");
   EXPECT_TRUE(manifest.Contains("DLFirmLoader :"));
   EXPECT_TRUE(manifest.Contains("FirmLoader :"));
   EXPECT_FALSE(manifest.Contains("MERGED :"));
 }
 
-TEST_F(ManifestTest, BytesInMemoryGiveTheTextTheFileGives) {
+TEST(ManifestTest, BytesInMemoryGiveTheTextTheFileGives) {
   const std::string entry = "Kernel : " + kNk + "\r\n";
   const std::string filler(ChecksumManifest::kMaxBytes - entry.size(), 'x');
   struct Case {
@@ -150,19 +157,40 @@ TEST(ManifestBytes, LoadingReplacesTheEarlierText) {
   EXPECT_EQ(manifest.ExpectedFor("EBOOT :"), kEb);
 }
 
-TEST_F(ManifestTest, LoadFailsWhenTheFileCannotBeOpened) {
-  dir_.MakeDir("md5cs_dir.txt");
-  const std::string held = dir_.Write("md5cs_held.txt", "Kernel : " + kNk + "\r\n");
-  testing_support::WriterHold writer(held);
-  for (const std::string& path : {dir_.Join("md5cs_missing.txt"), dir_.Join("md5cs_dir.txt"), held}) {
-    SCOPED_TRACE(path);
+TEST(ManifestTest, LoadFailsWhenTheFileCannotBeOpenedOrReadAndSaysWhy) {
+  using platform::MemoryEntryKind;
+  platform::MemoryFiles files;
+  ASSERT_TRUE(files.AddFolder(kDir));
+  struct Case {
+    const char* name;
+    std::optional<MemoryEntryKind> kind;  // none: no such file
+    std::string why;
+  };
+  const Case cases[] = {
+      {"md5cs_missing.txt", std::nullopt, "not found"},
+      {"md5cs_dir.txt", MemoryEntryKind::folder, "a folder, not a file"},
+      {"md5cs_held.txt", MemoryEntryKind::heldForWriting, "held open for writing by another program"},
+      {"md5cs_locked.txt", MemoryEntryKind::unreadable, "no permission to read it"},
+      {"md5cs_pipe.txt", MemoryEntryKind::device, "not a regular file"},
+      {"md5cs_bad.txt", MemoryEntryKind::failingRead, "a read error"},  // no bytes: the first read fails
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.kind) {
+      ASSERT_TRUE(files.Add(kDir, c.name, *c.kind, c.kind == MemoryEntryKind::failingRead ? "" : kNk));
+    }
     ChecksumManifest manifest;
-    EXPECT_FALSE(manifest.Load(path));
+    manifest.LoadBytes("Kernel : " + kNk + "\r\n");
+    EXPECT_FALSE(manifest.Load(platform::JoinPath(kDir, c.name), files));
+    EXPECT_EQ(manifest.LoadError(), c.why);
+    EXPECT_EQ(manifest.text(), "") << "nothing of an earlier text is left";
   }
 }
 
-TEST_F(ManifestTest, ReadOnlyManifestLoads) {
-  const std::string path = dir_.Write("md5cs.txt", "Kernel : " + kNk + "\r\n");
+// On the host's files: permissions are the host's alone.
+TEST(ManifestTest, ReadOnlyManifestLoads) {
+  const TempDir dir;
+  const std::string path = dir.Write("md5cs.txt", "Kernel : " + kNk + "\r\n");
   testing_support::MakeReadOnly(path);
   ChecksumManifest manifest;
   ASSERT_TRUE(manifest.Load(path));

@@ -4,53 +4,60 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/directory_listing.h"
+#include "platform/memory/memory_files.h"
 #include "testing/auditor_test_support.h"
-#include "testing/test_support.h"
 #include "verify/md5_checksum.h"
 
 namespace auditor {
 namespace {
 
 using testing_support::Md5Of;
-using testing_support::TempDir;
+
+// The folder the runs verify, held in memory.
+const std::string kDir = "release";
+
+// Manifests by name, in the order they are added to the folder.
+using Manifests = std::vector<std::pair<std::string, std::string>>;
 
 // A release folder: every file holds its own name; the manifest's "{NAME}"
 // placeholders become the digest of that content.
 class NotesTest : public ::testing::Test {
  protected:
-  void Build(const std::map<std::string, std::string>& manifests, const std::vector<std::string>& files) {
-    for (const std::string& name : files) dir_->Write(name, name);
+  // Replaces the folder with one listing the files, then the manifests, in the order given.
+  void Build(const Manifests& manifests, const std::vector<std::string>& files) {
+    files_ = platform::MemoryFiles();
+    ASSERT_TRUE(files_.AddFolder(kDir));
+    for (const std::string& name : files) Add(name, name);
     for (const auto& [name, text] : manifests) {
       std::string t = text;
       for (std::size_t open; (open = t.find('{')) != std::string::npos;) {
         const std::size_t close = t.find('}', open);
         t.replace(open, close - open + 1, Md5Of(t.substr(open + 1, close - open - 1)));
       }
-      dir_->Write(name, t);
+      Add(name, t);
     }
+  }
+  // Adds name after the folder's other entries.
+  void Add(const std::string& name, const std::string& bytes,
+           platform::MemoryEntryKind kind = platform::MemoryEntryKind::regular) {
+    ASSERT_TRUE(files_.Add(kDir, name, kind, bytes));
+  }
+  VerifyResult Run(AuditorState& state, RunOutcome& outcome, const std::string& dir = kDir) {
+    testing_support::IgnoredControlTexts dialog;
+    return RunVerification(dialog, state, dir, nullptr, outcome, nullptr, files_);
   }
   std::vector<std::string> Notes(int mode = 0, int ipl = 0) {
     AuditorState state{mode, ipl, true};
-    testing_support::IgnoredControlTexts dialog;
     RunOutcome outcome;
-    RunVerification(dialog, state, dir_->path(), nullptr, outcome);
+    Run(state, outcome);
     return RunNotes(state, outcome);
   }
-  std::size_t ListedAt(const std::string& name) const {
-    platform::DirectoryListing listing(dir_->path());
-    std::size_t at = 0;
-    for (std::string n; listing.Next(n); ++at) {
-      if (n == name) return at;
-    }
-    return at;
-  }
-  std::optional<TempDir> dir_{std::in_place};
+  platform::MemoryFiles files_;
 };
 
 const std::vector<std::string> kSeparateFiles = {"NK.out", "EB.out", "SB.out", "FirmLoader.exe"};
@@ -60,7 +67,7 @@ const std::string kSeparateManifest =
 TEST_F(NotesTest, NotesOfOneManifestFolders) {
   struct Case {
     const char* what;
-    std::map<std::string, std::string> manifests;
+    Manifests manifests;
     std::vector<std::string> files;
     std::vector<std::string> notes;
   };
@@ -97,31 +104,26 @@ TEST_F(NotesTest, NotesOfOneManifestFolders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    dir_.emplace();
     Build(c.manifests, c.files);
     EXPECT_EQ(Notes(), c.notes);
   }
 }
 
 TEST_F(NotesTest, TwoFilesOfOneSlotNameTheOneDigested) {
-  Build({{"md5cs.txt", kSeparateManifest}}, {"NK.out", "NK2.out", "nk_prev.out", "EB.out", "SB.out"});
-  std::vector<std::string> kernels = {"NK.out", "NK2.out", "nk_prev.out"};
-  std::sort(kernels.begin(), kernels.end(),
-            [&](const std::string& a, const std::string& b) { return ListedAt(a) < ListedAt(b); });
-  EXPECT_EQ(Notes(), (std::vector<std::string>{"kernel: " + kernels[2] + " was digested (listed last); passed over: " +
-                                               kernels[0] + ", " + kernels[1]}));
+  Build({{"md5cs.txt", kSeparateManifest}}, {"nk_prev.out", "NK2.out", "NK.out", "EB.out", "SB.out"});
+  EXPECT_EQ(Notes(),
+            (std::vector<std::string>{"kernel: NK.out was digested (listed last); passed over: nk_prev.out, NK2.out"}));
 }
 
 TEST_F(NotesTest, NamesCloseToReleaseFilesAreNotedOnceEachAndChangeNoResult) {
   Build({{"md5cs.txt", kSeparateManifest}}, kSeparateFiles);
   EXPECT_EQ(Notes(), std::vector<std::string>{});
-  // None of them the same name as a release file's in another case: Windows would take them for one.
   for (const char* name : {"NK.bin", "nk_old.Out", "firmloader_v2.exe", "QU_TZ480.out", "MD5CS_OLD.TXT", "TZ480.Pfu"}) {
-    dir_->Write(name, "another");
+    Add(name, "another");
   }
   EXPECT_THAT(
       Notes(),
-      ::testing::UnorderedElementsAre(
+      ::testing::ElementsAre(
           "NK.bin is not compared: a kernel image's name begins nk or NK and ends out or OUT",
           "nk_old.Out is not compared: a kernel image's name begins nk or NK and ends out or OUT",
           "firmloader_v2.exe is not compared: an updater's name begins FirmLoader or DLFirmLoad and ends exe, in "
@@ -129,11 +131,10 @@ TEST_F(NotesTest, NamesCloseToReleaseFilesAreNotedOnceEachAndChangeNoResult) {
           "QU_TZ480.out is not compared: a merged image, which a run in separate-images mode does not compare",
           "MD5CS_OLD.TXT is not read: a manifest's name begins md5cs and ends txt, both in lower case",
           "TZ480.Pfu is not compared: a firmware package's name begins tz or TZ and ends pfu or PFU"));
-  testing_support::IgnoredControlTexts dialog;
   AuditorState state;
-  EXPECT_EQ(RunVerification(dialog, state, dir_->path(), nullptr), 0);
+  RunOutcome outcome;
+  EXPECT_EQ(Run(state, outcome), 0);
 
-  dir_.emplace();
   Build({{"md5cs.txt", "MERGED : {TZ480.PFU}\r\nFirmLoader : {FirmLoader.exe}\r\n"}},
         {"TZ480.PFU", "FirmLoader.exe", "NK.OUT"});
   EXPECT_EQ(Notes(1),
@@ -142,34 +143,52 @@ TEST_F(NotesTest, NamesCloseToReleaseFilesAreNotedOnceEachAndChangeNoResult) {
 }
 
 TEST_F(NotesTest, SeveralManifestsNameTheOneThatGaveEachText) {
-  Build({{"md5cs_a.txt", "MERGED : {TZ480.PFU}\r\n"}, {"md5cs_b.txt", "FirmLoader : {FirmLoader.exe}\r\n"}},
-        {"TZ480.PFU", "FirmLoader.exe"});
-  const std::string updaterFrom = ListedAt("md5cs_a.txt") > ListedAt("md5cs_b.txt") ? "md5cs_a.txt" : "md5cs_b.txt";
-  EXPECT_THAT(Notes(1), ::testing::ElementsAre(
-                            "merged: the expected text of \"MERGED :\" comes from md5cs_a.txt (2 manifests; the last "
-                            "one read gives it)",
-                            "updater: the expected text of \"FirmLoader :\" comes from " + updaterFrom +
-                                " (2 manifests; the last one read gives it)"));
+  const std::pair<std::string, std::string> a = {"md5cs_a.txt", "MERGED : {TZ480.PFU}\r\n"};
+  const std::pair<std::string, std::string> b = {"md5cs_b.txt", "FirmLoader : {FirmLoader.exe}\r\n"};
+  struct Case {
+    Manifests manifests;
+    std::string updaterFrom;  // the manifest read last: its text is the updater's, label or not
+  };
+  const Case cases[] = {{{a, b}, "md5cs_b.txt"}, {{b, a}, "md5cs_a.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.manifests.front().first + " first");
+    Build(c.manifests, {"TZ480.PFU", "FirmLoader.exe"});
+    EXPECT_THAT(Notes(1), ::testing::ElementsAre(
+                              "merged: the expected text of \"MERGED :\" comes from md5cs_a.txt (2 manifests; the "
+                              "last one read gives it)",
+                              "updater: the expected text of \"FirmLoader :\" comes from " + c.updaterFrom +
+                                  " (2 manifests; the last one read gives it)"));
+  }
 }
 
-TEST_F(NotesTest, FolderOrManifestThatCannotBeReadSaysWhy) {
-  RunOutcome missing;
-  testing_support::IgnoredControlTexts dialog;
-  AuditorState state;
-  RunVerification(dialog, state, dir_->Join("missing"), nullptr, missing);
-  EXPECT_FALSE(missing.listError.empty()) << "the system's reason";
-  EXPECT_EQ(RunNotes(state, missing), (std::vector<std::string>{"the folder cannot be listed: " + missing.listError}));
-
-  Build({}, kSeparateFiles);
-  dir_->MakeDir("md5cs.txt");
-  EXPECT_EQ(Notes(), (std::vector<std::string>{"the manifest md5cs.txt cannot be loaded: a folder, not a file"}));
-
-  dir_.emplace();
+TEST_F(NotesTest, FolderThatCannotBeListedSaysWhy) {
   Build({{"md5cs.txt", kSeparateManifest}}, kSeparateFiles);
-  testing_support::WriterHold writer(dir_->Join("md5cs.txt"));
-  EXPECT_EQ(
-      Notes(),
-      (std::vector<std::string>{"the manifest md5cs.txt cannot be loaded: held open for writing by another program"}));
+  AuditorState state;
+  RunOutcome missing;
+  Run(state, missing, platform::JoinPath(kDir, "missing"));
+  EXPECT_FALSE(missing.listError.empty()) << "the source's reason";
+  EXPECT_EQ(RunNotes(state, missing), (std::vector<std::string>{"the folder cannot be listed: " + missing.listError}));
+}
+
+TEST_F(NotesTest, ManifestThatCannotBeLoadedSaysWhy) {
+  using platform::MemoryEntryKind;
+  struct Case {
+    MemoryEntryKind kind;
+    std::string why;
+  };
+  const Case cases[] = {
+      {MemoryEntryKind::folder, "a folder, not a file"},
+      {MemoryEntryKind::heldForWriting, "held open for writing by another program"},
+      {MemoryEntryKind::unreadable, "no permission to read it"},
+      {MemoryEntryKind::device, "not a regular file"},
+      {MemoryEntryKind::failingRead, "a read error"},  // no bytes: the first read fails
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Build({}, kSeparateFiles);
+    Add("md5cs.txt", "", c.kind);
+    EXPECT_EQ(Notes(), (std::vector<std::string>{"the manifest md5cs.txt cannot be loaded: " + c.why}));
+  }
 }
 
 }  // namespace

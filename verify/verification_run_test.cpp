@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "platform/files/directory_listing.h"
 #include "platform/files/file.h"
+#include "platform/memory/memory_files.h"
 #include "testing/auditor_test_support.h"
 #include "testing/test_support.h"
 #include "verify/md5_checksum.h"
@@ -64,34 +64,41 @@ const std::string kSeparateManifest =
     "FirmLoader : {FirmLoader.exe}\r\n";
 const std::string kMergedManifest = "MERGED : {TZ480.PFU}\r\nFirmLoader : {FirmLoader.exe}\r\n";
 
+// The folder every run in memory verifies.
+const std::string kDir = "release";
+
+// A file's path in kDir.
+std::string PathOf(const std::string& name) { return platform::JoinPath(kDir, name); }
+
+// Runs over a folder held in memory, which lists its entries in the order built.
 class RunTest : public ::testing::Test {
  protected:
-  void Build(const std::vector<Entry>& entries) const {
+  // Replaces the folder with one holding entries, in this order.
+  void Build(const std::vector<Entry>& entries) {
+    files_ = platform::MemoryFiles();
+    ASSERT_TRUE(files_.AddFolder(kDir));
+    Add(entries);
+  }
+  // Adds entries after those the folder holds.
+  void Add(const std::vector<Entry>& entries) {
     for (const Entry& e : entries) {
       if (e.name.back() == '/') {
-        dir_.MakeDir(e.name.substr(0, e.name.size() - 1));
+        ASSERT_TRUE(files_.Add(kDir, e.name.substr(0, e.name.size() - 1), platform::MemoryEntryKind::folder));
       } else if (e.name.rfind("md5cs", 0) == 0 || e.name.rfind("MD5CS", 0) == 0) {
-        dir_.Write(e.name, WithDigests(e.content.value_or(kSeparateManifest)));
+        ASSERT_TRUE(files_.Add(kDir, e.name, platform::MemoryEntryKind::regular,
+                               WithDigests(e.content.value_or(kSeparateManifest))));
       } else {
-        dir_.Write(e.name, e.content.value_or(ContentOf(e.name)));
+        ASSERT_TRUE(
+            files_.Add(kDir, e.name, platform::MemoryEntryKind::regular, e.content.value_or(ContentOf(e.name))));
       }
     }
   }
-  VerifyResult Run() { return RunVerification(dialog_, state_, dir_.path(), nullptr, outcome_); }
-  // Position of name in the platform's listing of the folder.
-  std::size_t ListedAt(const std::string& name) const {
-    platform::DirectoryListing listing(dir_.path());
-    std::size_t at = 0;
-    for (std::string n; listing.Next(n); ++at)
-      if (n == name) return at;
-    ADD_FAILURE() << name << " is not listed";
-    return at;
-  }
+  VerifyResult Run() { return RunVerification(dialog_, state_, kDir, nullptr, outcome_, nullptr, files_); }
   std::string Computed(ImageSlot slot) const { return outcome_.computed[SlotIndex(slot)]; }
   std::string Expected(ImageSlot slot) const { return outcome_.expected[SlotIndex(slot)]; }
   SlotVerdict Verdict(ImageSlot slot) const { return outcome_.verdicts[SlotIndex(slot)]; }
 
-  TempDir dir_;
+  platform::MemoryFiles files_;
   RecordingDialog dialog_;
   AuditorState state_;
   RunOutcome outcome_;
@@ -306,6 +313,7 @@ TEST_F(RunTest, ManifestEntriesReadPerModeInOrder) {
 }
 
 TEST_F(RunTest, MergedImageWithoutMergedEntryKeepsAnEarlierExpectedText) {
+  // md5cs_b.txt, read last, has no MERGED entry.
   Build({{"md5cs_a.txt", kMergedManifest}, {"md5cs_b.txt", "FirmLoader : {FirmLoader.exe}\r\n"}});
   state_.verifyMode = 1;
   Run();
@@ -313,43 +321,99 @@ TEST_F(RunTest, MergedImageWithoutMergedEntryKeepsAnEarlierExpectedText) {
 }
 
 TEST_F(RunTest, LaterManifestReplacesWhatItYields) {
-  Build({{"NK.out"}, {"md5cs_a.txt", "Kernel : {NK.out}\r\n"}, {"md5cs_b.txt", "Kernel : {other}\r\n"}});
-  const bool bLater = ListedAt("md5cs_b.txt") > ListedAt("md5cs_a.txt");
-  EXPECT_EQ(Run(), bLater ? 8 : 3);
-  EXPECT_EQ(Expected(ImageSlot::Kernel), Md5Of(ContentOf(bLater ? "other" : "NK.out")));
-  EXPECT_EQ(dialog_.Text(1004), Expected(ImageSlot::Kernel));
+  const Entry a = {"md5cs_a.txt", "Kernel : {NK.out}\r\n"};
+  const Entry b = {"md5cs_b.txt", "Kernel : {other}\r\n"};
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    VerifyResult result;
+    std::string expectedOf;  // the content whose digest the kernel's expected text is
+  };
+  const Case cases[] = {
+      {"the manifest of another kernel read last", {{"NK.out"}, a, b}, 8, "other"},
+      {"the manifest of this kernel read last", {{"NK.out"}, b, a}, 3, "NK.out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(c.entries);
+    EXPECT_EQ(Run(), c.result);
+    EXPECT_EQ(Expected(ImageSlot::Kernel), Md5Of(ContentOf(c.expectedOf)));
+    EXPECT_EQ(dialog_.Text(1004), Expected(ImageSlot::Kernel));
+  }
 }
 
 TEST_F(RunTest, LaterImageOfASlotIsTheOneCompared) {
-  Build({{"NK.out"}, {"NK_old.out", "another kernel"}, {"md5cs.txt", "Kernel : {NK.out}\r\n"}});
-  const bool upperLater = ListedAt("NK.out") > ListedAt("NK_old.out");
-  EXPECT_EQ(Run(), upperLater ? 3 : 8);
-  EXPECT_EQ(Computed(ImageSlot::Kernel), upperLater ? Md5Of(ContentOf("NK.out")) : Md5Of("another kernel"));
+  const Entry old = {"NK_old.out", "another kernel"};
+  const Entry manifest = {"md5cs.txt", "Kernel : {NK.out}\r\n"};
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    VerifyResult result;
+    std::string computedOf;  // the bytes whose digest the kernel's computed text is
+  };
+  const Case cases[] = {
+      {"listed image last", {old, {"NK.out"}, manifest}, 3, ContentOf("NK.out")},
+      {"other image last", {{"NK.out"}, old, manifest}, 8, "another kernel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(c.entries);
+    EXPECT_EQ(Run(), c.result);
+    EXPECT_EQ(Computed(ImageSlot::Kernel), Md5Of(c.computedOf));
+    EXPECT_EQ(outcome_.passedOver[SlotIndex(ImageSlot::Kernel)].size(), 1u);
+  }
 }
 
 TEST_F(RunTest, PackageOrMergedImageWhicheverIsListedLater) {
-  Build({{"TZ480.PFU"}, {"QU.out"}, {"FirmLoader.exe"}, {"md5cs.txt", "MERGED : {QU.out}\r\n"}});
-  state_.verifyMode = 1;
-  const bool quLater = ListedAt("QU.out") > ListedAt("TZ480.PFU");
-  Run();
-  EXPECT_EQ(Computed(ImageSlot::MergedImage), Md5Of(ContentOf(quLater ? "QU.out" : "TZ480.PFU")));
-  EXPECT_EQ(Verdict(ImageSlot::MergedImage), quLater ? SlotVerdict::Matches : SlotVerdict::Differs);
+  const std::vector<Entry> rest = {{"FirmLoader.exe"}, {"md5cs.txt", "MERGED : {QU.out}\r\n"}};
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    std::string computedOf;
+    SlotVerdict verdict;
+  };
+  const Case cases[] = {
+      {"merged image last", Plus({{"TZ480.PFU"}, {"QU.out"}}, rest), "QU.out", SlotVerdict::Matches},
+      {"package last", Plus({{"QU.out"}, {"TZ480.PFU"}}, rest), "TZ480.PFU", SlotVerdict::Differs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(c.entries);
+    state_.verifyMode = 1;
+    Run();
+    EXPECT_EQ(Computed(ImageSlot::MergedImage), Md5Of(ContentOf(c.computedOf)));
+    EXPECT_EQ(Verdict(ImageSlot::MergedImage), c.verdict);
+  }
 }
 
 TEST_F(RunTest, MergedOutImageSwitchesTheUpdaterLabelForGood) {
-  Build({{"QU.out"},
-         {"FirmLoader.exe"},
-         {"md5cs.txt", "MERGED : {QU.out}\r\nFirmLoader : {standard}\r\nDLFirmLoader : {FirmLoader.exe}\r\n"}});
-  state_.verifyMode = 1;
-  // First run: the label in force when the manifest is read.
-  const bool manifestFirst = ListedAt("md5cs.txt") < ListedAt("QU.out");
-  EXPECT_EQ(Run(), manifestFirst ? 13 : 0);
-  EXPECT_EQ(Expected(ImageSlot::Updater), Md5Of(ContentOf(manifestFirst ? "standard" : "FirmLoader.exe")));
-  EXPECT_FALSE(state_.standardUpdaterLabel);
-  // Every later run reads "DLFirmLoader :".
-  EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(Expected(ImageSlot::Updater), Md5Of(ContentOf("FirmLoader.exe")));
-  EXPECT_EQ(dialog_.Text(1011), "FIRMLOADER");
+  const Entry manifest = {"md5cs.txt",
+                          "MERGED : {QU.out}\r\nFirmLoader : {standard}\r\nDLFirmLoader : {FirmLoader.exe}\r\n"};
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    VerifyResult firstResult;
+    std::string firstExpectedOf;  // the updater's expected text in the first run, as a content's digest
+  };
+  const Case cases[] = {
+      // The first run asks with the label in force when the manifest is read.
+      {"manifest before the image", {manifest, {"QU.out"}, {"FirmLoader.exe"}}, 13, "standard"},
+      {"manifest after the image", {{"QU.out"}, {"FirmLoader.exe"}, manifest}, 0, "FirmLoader.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(c.entries);
+    dialog_ = RecordingDialog();
+    state_ = AuditorState{};
+    state_.verifyMode = 1;
+    EXPECT_EQ(Run(), c.firstResult);
+    EXPECT_EQ(Expected(ImageSlot::Updater), Md5Of(ContentOf(c.firstExpectedOf)));
+    EXPECT_FALSE(state_.standardUpdaterLabel);
+    // Every later run reads "DLFirmLoader :".
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Expected(ImageSlot::Updater), Md5Of(ContentOf("FirmLoader.exe")));
+    EXPECT_EQ(dialog_.Text(1011), "FIRMLOADER");
+  }
 }
 
 TEST_F(RunTest, PackageKeepsTheStandardLabel) {
@@ -365,74 +429,65 @@ TEST_F(RunTest, PackageKeepsTheStandardLabel) {
 TEST_F(RunTest, StartsEveryRunWithEmptySlotTexts) {
   Build(kSeparateRelease);
   EXPECT_EQ(Run(), 0);
-  std::filesystem::remove(dir_.Join("NK.out"));
+  Build(Without(kSeparateRelease, "NK.out"));
   EXPECT_EQ(Run(), 2) << "the first run's kernel digest does not survive";
 }
 
 TEST_F(RunTest, ManifestThatCannotBeOpenedEndsTheRunWithOne) {
-  Build(kSeparateRelease);
-  testing_support::WriterHold writer(dir_.Join("md5cs.txt"));
+  Build(Without(kSeparateRelease, "md5cs.txt"));
+  ASSERT_TRUE(files_.Add(kDir, "md5cs.txt", platform::MemoryEntryKind::heldForWriting));
+  Add({{"md5cs_later.txt"}});
   EXPECT_EQ(Run(), 1);
   EXPECT_TRUE(outcome_.listed);
   EXPECT_FALSE(outcome_.compared);
-  EXPECT_EQ(dialog_.texts.count(1004), 0u) << "no expected text was read";
-}
-
-TEST_F(RunTest, ReadOnlyManifestVerifies) {
-  Build(kSeparateRelease);
-  testing_support::MakeReadOnly(dir_.Join("md5cs.txt"));
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(outcome_.failedManifest, "md5cs.txt");
+  EXPECT_EQ(dialog_.texts.count(1004), 0u) << "no expected text was read, not even of a later manifest";
 }
 
 TEST_F(RunTest, FolderThatCannotBeListedYieldsOneAndWritesNothing) {
-  const VerifyResult result = RunVerification(dialog_, state_, dir_.Join("missing"), nullptr, outcome_);
-  EXPECT_EQ(result, 1);
-  EXPECT_FALSE(outcome_.listed);
-  EXPECT_TRUE(dialog_.log.empty());
-}
-
-TEST_F(RunTest, FolderNamedLikeAnImageAbandonsTheRun) {
-  Build(Plus(Without(kSeparateRelease, "NK.out"), {{"NK.out/"}}));
-  try {
-    Run();
-    FAIL() << "the run returned a result";
-  } catch (const platform::CFileException& e) {
-    EXPECT_EQ(e.cause(), platform::CFileException::accessDenied);
-    EXPECT_EQ(e.fileName(), dir_.Join("NK.out"));
-  }
-  // Fields written before the failure keep their texts; nothing after it is written.
-  const std::size_t kernelAt = ListedAt("NK.out");
-  const std::pair<const char*, int> fieldOf[] = {
-      {"EB.out", 1001}, {"SB.out", 1002}, {"FirmLoader.exe", 1003}, {"md5cs.txt", 1004}};
-  for (const auto& [name, id] : fieldOf) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(dialog_.texts.count(id) == 1, ListedAt(name) < kernelAt);
-  }
-  EXPECT_EQ(dialog_.texts.count(1000), 0u);
-  EXPECT_FALSE(outcome_.compared);
-}
-
-TEST_F(RunTest, ImageHeldOpenForWritingAbandonsTheRun) {
   Build(kSeparateRelease);
-  testing_support::WriterHold writer(dir_.Join("EB.out"));
-  try {
-    Run();
-    FAIL() << "the run returned a result";
-  } catch (const platform::CFileException& e) {
-    EXPECT_EQ(e.cause(), platform::CFileException::sharingViolation);
+  for (const char* name : {"missing", "NK.out"}) {
+    SCOPED_TRACE(name);
+    const VerifyResult result = RunVerification(dialog_, state_, PathOf(name), nullptr, outcome_, nullptr, files_);
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(outcome_.listed);
+    EXPECT_FALSE(outcome_.listError.empty());
+    EXPECT_TRUE(dialog_.log.empty());
   }
 }
 
-TEST_F(RunTest, WorkingDirectoryLongerThan260Characters) {
-  std::string relative;
-  for (int level = 0; level < 5; ++level) relative += std::string(60, static_cast<char>('k' + level)) + "/";
-  const std::string deep = dir_.MakeDir(relative);
-  ASSERT_GT(deep.size(), 260u);
-  for (const Entry& e : kSeparateRelease) {
-    const std::string content = e.name == "md5cs.txt" ? WithDigests(kSeparateManifest) : ContentOf(e.name);
-    dir_.Write(relative + e.name, content);
+TEST_F(RunTest, ImageThatCannotBeReadAbandonsTheRun) {
+  using platform::CFileException;
+  using platform::MemoryEntryKind;
+  struct Case {
+    const char* what;
+    MemoryEntryKind kind;
+    CFileException::Cause cause;
+  };
+  const Case cases[] = {
+      {"a folder named like an image", MemoryEntryKind::folder, CFileException::accessDenied},
+      {"held open for writing", MemoryEntryKind::heldForWriting, CFileException::sharingViolation},
+      {"no permission to read it", MemoryEntryKind::unreadable, CFileException::accessDenied},
+      {"a device", MemoryEntryKind::device, CFileException::accessDenied},
+      {"a read error after its bytes", MemoryEntryKind::failingRead, CFileException::readError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build({{"EB.out"}});
+    ASSERT_TRUE(files_.Add(kDir, "NK.out", c.kind, ContentOf("NK.out")));
+    Add({{"SB.out"}, {"FirmLoader.exe"}, {"md5cs.txt"}});
+    dialog_ = RecordingDialog();
+    try {
+      Run();
+      ADD_FAILURE() << "the run returned a result";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.cause(), c.cause);
+      EXPECT_EQ(e.fileName(), PathOf("NK.out"));
+    }
+    // The field of the image listed before keeps its text; nothing after the failure is written.
+    EXPECT_EQ(dialog_.texts, (std::map<int, std::string>{{1001, Md5Of(ContentOf("EB.out"))}}));
+    EXPECT_FALSE(outcome_.compared);
   }
-  EXPECT_EQ(RunVerification(dialog_, state_, deep, nullptr, outcome_), 0);
 }
 
 class CountingProgress : public DigestProgress {
@@ -444,14 +499,59 @@ class CountingProgress : public DigestProgress {
   int ended = 0;
 };
 
-TEST_F(RunTest, ProgressHearsOfEveryDigestedFile) {
+TEST_F(RunTest, ProgressHearsOfEveryDigestedFileInListingOrder) {
   Build(Plus(kSeparateRelease, {{"readme.txt"}}));
   CountingProgress progress;
-  EXPECT_EQ(RunVerification(dialog_, state_, dir_.path(), &progress), 0);
-  std::sort(progress.started.begin(), progress.started.end());
-  EXPECT_EQ(progress.started, (std::vector<std::string>{dir_.Join("EB.out"), dir_.Join("FirmLoader.exe"),
-                                                        dir_.Join("NK.out"), dir_.Join("SB.out")}));
+  EXPECT_EQ(RunVerification(dialog_, state_, kDir, &progress, outcome_, nullptr, files_), 0);
+  EXPECT_EQ(progress.started,
+            (std::vector<std::string>{PathOf("NK.out"), PathOf("EB.out"), PathOf("SB.out"), PathOf("FirmLoader.exe")}));
   EXPECT_EQ(progress.ended, 4);
+}
+
+// On the host's files: what only the host has, a path longer than 260
+// characters, a writer in another process and a file without write permission.
+class HostRunTest : public ::testing::Test {
+ protected:
+  // Writes the separate-images release into the folder relative (made as needed) of dir_; returns its path.
+  std::string WriteRelease(const std::string& relative = {}) const {
+    std::string folder = relative.empty() ? dir_.path() : dir_.MakeDir(relative);
+    for (const Entry& e : kSeparateRelease) {
+      dir_.Write(relative + e.name, e.name == "md5cs.txt" ? WithDigests(kSeparateManifest) : ContentOf(e.name));
+    }
+    return folder;
+  }
+  VerifyResult Run(const std::string& folder) { return RunVerification(dialog_, state_, folder, nullptr, outcome_); }
+
+  TempDir dir_;
+  testing_support::IgnoredControlTexts dialog_;
+  AuditorState state_;
+  RunOutcome outcome_;
+};
+
+TEST_F(HostRunTest, ReadOnlyManifestVerifies) {
+  const std::string folder = WriteRelease();
+  testing_support::MakeReadOnly(dir_.Join("md5cs.txt"));
+  EXPECT_EQ(Run(folder), 0);
+}
+
+TEST_F(HostRunTest, ImageHeldOpenForWritingAbandonsTheRun) {
+  const std::string folder = WriteRelease();
+  testing_support::WriterHold writer(dir_.Join("EB.out"));
+  try {
+    Run(folder);
+    FAIL() << "the run returned a result";
+  } catch (const platform::CFileException& e) {
+    EXPECT_EQ(e.cause(), platform::CFileException::sharingViolation);
+    EXPECT_EQ(e.fileName(), dir_.Join("EB.out"));
+  }
+}
+
+TEST_F(HostRunTest, WorkingDirectoryLongerThan260Characters) {
+  std::string relative;
+  for (int level = 0; level < 5; ++level) relative += std::string(60, static_cast<char>('k' + level)) + "/";
+  const std::string deep = WriteRelease(relative);
+  ASSERT_GT(deep.size(), 260u);
+  EXPECT_EQ(Run(deep), 0);
 }
 
 }  // namespace
