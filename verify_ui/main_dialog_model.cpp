@@ -15,8 +15,8 @@ VerifyResult RunVerificationWithoutProgress(ControlTexts& dialog, AuditorState& 
 MainDialogModel::MainDialogModel(DialogControls& controls, AuditorState& state, VerificationRunner run)
     : controls_(controls), state_(state), run_(std::move(run)) {}
 
-void MainDialogModel::InitControls(const std::string& dir) {
-  RunStartupScan(dir, state_);
+void MainDialogModel::InitControls(const std::string& dir, platform::FileSource& files) {
+  RunStartupScan(dir, state_, nullptr, files);
   controls_.SetChecked(RadioCheckedAtStartup(state_));
   for (const int id : ControlsDisabledAtStartup(state_)) {
     controls_.DisableControl(id);

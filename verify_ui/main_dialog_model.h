@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/file_source.h"
 #include "verify/control_ids.h"
 #include "verify/verification_run.h"
 #include "verify_ui/dialog_controls.h"
@@ -32,9 +33,9 @@ class MainDialogModel {
   MainDialogModel(DialogControls& controls, AuditorState& state,
                   VerificationRunner run = RunVerificationWithoutProgress);
 
-  // Start-up: scans dir, checks the radio button of the mode found and
+  // Start-up: scans dir (among files), checks the radio button of the mode found and
   // disables, in order, the controls the state rules out.
-  void InitControls(const std::string& dir);
+  void InitControls(const std::string& dir, platform::FileSource& files = platform::HostFiles());
   // A click on radio button 1020 sets VerifyMode to 0, on 1021 to 1; other ids change nothing.
   void OnRadioClicked(int id);
   // "Show result" up to its message box: empties the ten result fields, runs

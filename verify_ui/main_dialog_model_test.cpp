@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/files/file.h"
-#include "testing/test_support.h"
+#include "platform/memory/memory_files.h"
 
 namespace auditor {
 
@@ -72,17 +72,18 @@ TEST(MainDialogStartupTest, ChecksTheModesRadioButtonAndDisablesTheOtherModesCon
   };
   for (const StartupCase& c : cases) {
     SCOPED_TRACE(c.what);
-    testing_support::TempDir dir;
+    platform::MemoryFiles files;
+    files.AddFolder("release");
     for (const std::string& name : c.files) {
-      dir.Write(name, "x");
+      files.Add("release", name, platform::MemoryEntryKind::regular, "x");
     }
     for (const std::string& name : c.folders) {
-      dir.MakeDir(name);
+      files.Add("release", name, platform::MemoryEntryKind::folder);
     }
     RecordingControls controls;
     AuditorState state;
     MainDialogModel model(controls, state);
-    model.InitControls(dir.path());
+    model.InitControls("release", files);
     EXPECT_EQ(state.verifyMode, c.verifyMode);
     EXPECT_EQ(state.iplPresent, c.iplPresent);
     EXPECT_THAT(controls.calls, ElementsAreArray(c.calls));
@@ -90,11 +91,11 @@ TEST(MainDialogStartupTest, ChecksTheModesRadioButtonAndDisablesTheOtherModesCon
 }
 
 TEST(MainDialogStartupTest, UnlistableFolderStartsInSeparateModeWithIplFieldsDisabled) {
-  testing_support::TempDir dir;
+  platform::MemoryFiles files;
   RecordingControls controls;
   AuditorState state;
   MainDialogModel model(controls, state);
-  model.InitControls(dir.Join("missing"));
+  model.InitControls("missing", files);
   EXPECT_EQ(state.verifyMode, 0);
   EXPECT_EQ(state.iplPresent, 0);
   EXPECT_THAT(controls.calls, ElementsAreArray(Concat({"check 1020"}, Disables({1021, 1027, 1028, 1015, 1016}))));
