@@ -51,6 +51,8 @@ class Lines {
 
 // The label of a "-----BEGIN label-----" line.
 std::optional<std::string_view> BeginLabel(std::string_view line) {
+  // Most lines are base64 or text: one character tells them apart.
+  if (line.empty() || line.front() != '-') return std::nullopt;
   if (!line.starts_with(kBeginMark) || !line.ends_with(kDashes)) return std::nullopt;
   if (line.size() < kBeginMark.size() + kDashes.size() + 1) return std::nullopt;
   const std::string_view label = line.substr(kBeginMark.size(), line.size() - kBeginMark.size() - kDashes.size());
