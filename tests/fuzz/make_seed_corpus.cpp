@@ -18,6 +18,7 @@
 #include "platform/crypto/private_key.h"
 #include "platform/crypto/public_key.h"
 #include "platform/crypto/sha256.h"
+#include "tests/fuzz/auditor_test_keys.h"
 #include "tests/fuzz/der_writer.h"
 #include "tests/fuzz/fuzz_dictionaries.h"
 #include "tests/fuzz/fuzz_inputs.h"
@@ -734,7 +735,38 @@ void AuditorRuns() {
   unreadable.push_back({1, auditor::kListSignatureName, {}});
   add("sha256sums-held-for-writing", unreadable);
 
+  // Files that say they are longer than they read (large enough to be digested on two
+  // threads), and lists and manifests too long to be read.
+  constexpr int kShrunk = 6;
+  std::vector<Entry> shrunk = listed;
+  shrunk[0].kind = kShrunk;
+  add("image-shrunk", shrunk);
+  shrunk = listed;
+  shrunk[4].kind = kShrunk;
+  shrunk.back().kind = kShrunk;
+  add("manifest-and-list-shrunk", shrunk);
+
   for (const Case& c : cases) Write("auditor_run", c.name, Encode(fuzzing::AuditorRunInput{c.entries}));
+
+  // Test keys trusted: a list signed by one of them, by another, by none, and unsigned.
+  const crypto::KeyLoad<crypto::PrivateKey> signer = crypto::PrivateKey::FromPem(fuzzing::AuditorTestKeyPem(0));
+  if (!signer.key) throw std::runtime_error("test key 0 does not load: " + signer.reason);
+  const std::vector<std::uint8_t> signature = signer.key->Sign(crypto::Sha256::Of(std::string_view(sums)));
+  std::vector<Entry> signedByKey = listed;
+  signedByKey.push_back({0, auditor::kListSignatureName, signature});
+  struct Trusting {
+    const char* name;
+    std::vector<Entry> entries;
+    unsigned trusted;
+  };
+  const std::vector<Trusting> trusting = {
+      {"trusted-signed", signedByKey, 1U},      {"trusted-signed-by-another", signedByKey, 2U},
+      {"trusted-both-signed", signedByKey, 3U}, {"trusted-signature-damaged", signedList, 1U},
+      {"trusted-unsigned", listed, 1U},         {"trusted-no-list", separate, 1U},
+  };
+  for (const Trusting& t : trusting) {
+    Write("auditor_run", t.name, Encode(fuzzing::AuditorRunInput{t.entries, t.trusted}));
+  }
 }
 
 }  // namespace
