@@ -4,6 +4,7 @@
 // Usage: make_seed_corpus CORPUS_DIR DICT_DIR (one folder per target, one .dict per target).
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -769,6 +770,30 @@ void AuditorRuns() {
   }
 }
 
+// SHA256SUMS as sha256sum writes it (names with a backslash or a line end escaped), by hand, and damaged.
+void Sha256Lists() {
+  auto sha = [](const std::string& bytes) { return crypto::Sha256Hex(crypto::Sha256::Of(std::string_view(bytes))); };
+  const std::vector<auditor::Sha256Entry> entries = {{"NK.out", sha("kernel")},
+                                                     {"sub/EB.out", sha("eboot")},
+                                                     {"Firm\\Loader.exe", sha("updater")},
+                                                     {"line\nend", sha("x")},
+                                                     {"cr\rname", sha("y")}};
+  const std::string written = auditor::FormatSha256List(entries);
+  Write("sha256_list", "written", FromText(written));
+  std::string crlf;
+  for (const char c : written) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  Write("sha256_list", "written-crlf", FromText(crlf));
+  Write("sha256_list", "by-hand",
+        FromText("# made by hand\n" + sha("a") + " *./NK.out\n" + sha("b") + " EB.out\n\n" + sha("c").substr(1) +
+                 "  short\n" + sha("d") + "  \nnot a line"));
+  std::string upper = sha("e");
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  Write("sha256_list", "upper-case", FromText(upper + "  NK.out\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -791,6 +816,7 @@ int main(int argc, char** argv) {
     fuzzing::WriteDictionaries(argv[2]);
     FirmloaderRuns();
     AuditorRuns();
+    Sha256Lists();
   } catch (const std::exception& e) {
     (void)std::fprintf(stderr, "make_seed_corpus: %s\n", e.what());
     return 1;
