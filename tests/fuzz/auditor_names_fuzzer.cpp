@@ -1,6 +1,7 @@
 // Arbitrary directory entry names (separated by zero bytes, which no name can
 // hold) through the auditor's start-up scan and the run's classification rules.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,18 +63,19 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<int> disabled = ControlsDisabledAtStartup(state);
   FUZZ_CHECK(std::find(disabled.begin(), disabled.end(), radio) == disabled.end());
 
-  // The run's rules in both modes and in a mode no scan sets.
   for (const std::string& name : names) {
-    for (const int mode : {0, 1, 2}) CheckClass(name, mode, ClassifyEntry(name, mode));
-  }
-
-  // A name the run recognises is never noted as not compared; one noted always says why.
-  for (const std::string& name : names) {
+    // The run's rules in both modes and in a mode no scan sets, classified once per mode.
+    std::array<EntryClass, 3> classes;
+    for (const int mode : {0, 1, 2}) {
+      classes[mode] = ClassifyEntry(name, mode);
+      CheckClass(name, mode, classes[mode]);
+    }
+    // A name the run recognises is never noted as not compared; one noted always says why.
     for (const int mode : {0, 1}) {
       const NearName likeness = ClassifyNearName(name, mode);
-      if (ClassifyEntry(name, mode).kind != EntryClass::Skip) FUZZ_CHECK(likeness.kind == NearName::None);
+      if (classes[mode].kind != EntryClass::Skip) FUZZ_CHECK(likeness.kind == NearName::None);
       FUZZ_CHECK(likeness.why.empty() == (likeness.kind == NearName::None));
-      if (likeness.kind == NearName::OtherMode) FUZZ_CHECK(ClassifyEntry(name, 1 - mode).kind == EntryClass::Image);
+      if (likeness.kind == NearName::OtherMode) FUZZ_CHECK(classes[1 - mode].kind == EntryClass::Image);
     }
   }
   return 0;
