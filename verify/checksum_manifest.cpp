@@ -7,7 +7,7 @@
 
 namespace auditor {
 
-bool ChecksumManifest::IsManifestName(const std::string& name) {
+bool ChecksumManifest::IsManifestName(std::string_view name) {
   return NameBegins(name, "md5cs") && NameEnds(name, "txt");
 }
 

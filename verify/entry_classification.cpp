@@ -10,7 +10,7 @@ namespace {
 
 // True when name begins with one of the two case forms of a prefix; a name
 // shorter than the prefix never matches.
-[[gnu::always_inline]] inline bool Begins(const std::string& name, std::string_view lower, std::string_view upper) {
+[[gnu::always_inline]] inline bool Begins(std::string_view name, std::string_view lower, std::string_view upper) {
   return NameBegins(name, lower) || NameBegins(name, upper);
 }
 
@@ -23,7 +23,7 @@ EntryClass ImageOf(ImageSlot slot) {
 
 }  // namespace
 
-EntryClass ClassifyEntry(const std::string& name, int verifyMode) {
+EntryClass ClassifyEntry(std::string_view name, int verifyMode) {
   // Extensions are the last three characters; no dot is needed before them.
   const bool outImage = NameEnds(name, "out") || NameEnds(name, "OUT");
   const bool separate = verifyMode == 0;

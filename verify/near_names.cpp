@@ -46,7 +46,7 @@ constexpr std::array<Family, 8> kFamilies = {{
 
 }  // namespace
 
-NearName ClassifyNearName(const std::string& name, int verifyMode) {
+NearName ClassifyNearName(std::string_view name, int verifyMode) {
   NearName likeness;
   if (ClassifyEntry(name, verifyMode).kind != EntryClass::Skip) return likeness;
 

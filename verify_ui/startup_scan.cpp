@@ -9,7 +9,7 @@
 
 namespace auditor {
 
-void ScanStartupName(const std::string& name, AuditorState& state) {
+void ScanStartupName(std::string_view name, AuditorState& state) {
   if (NameEnds(name, "pfu") || NameEnds(name, "PFU")) state.verifyMode = 1;
   if (NameBegins(name, "ipl") || NameBegins(name, "IPL")) state.iplPresent = 1;
   if (NameBegins(name, "quillbox") || NameBegins(name, "QUILLBOX")) state.verifyMode = 1;

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
@@ -18,7 +18,7 @@
 namespace auditor {
 namespace {
 
-void CheckClass(const std::string& name, int mode, const EntryClass& c) {
+void CheckClass(std::string_view name, int mode, const EntryClass& c) {
   switch (c.kind) {
     case EntryClass::Skip:
       FUZZ_CHECK(c.updaterCaption == nullptr && !c.clearsStandardUpdaterLabel);
@@ -41,8 +41,8 @@ void CheckClass(const std::string& name, int mode, const EntryClass& c) {
 
 // One input through the code under test.
 int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string all(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> names;
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> names;
   for (std::size_t start = 0; start <= all.size();) {
     const std::size_t end = std::min(all.find('\0', start), all.size());
     names.push_back(all.substr(start, end - start));
@@ -51,7 +51,7 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
 
   // The start-up scan only ever sets its flags.
   AuditorState state;
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     const AuditorState before = state;
     ScanStartupName(name, state);
     FUZZ_CHECK(state.verifyMode == 0 || state.verifyMode == 1);
@@ -63,7 +63,7 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<int> disabled = ControlsDisabledAtStartup(state);
   FUZZ_CHECK(std::find(disabled.begin(), disabled.end(), radio) == disabled.end());
 
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     // The run's rules in both modes and in a mode no scan sets, classified once per mode.
     std::array<EntryClass, 3> classes;
     for (const int mode : {0, 1, 2}) {
