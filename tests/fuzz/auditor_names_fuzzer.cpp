@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,11 @@
 
 namespace auditor {
 namespace {
+
+// Each name is classified on its own, by its first ten bytes at most and its last three, and the
+// start-up scan only sets two flags: whatever a longer input reaches, one of this many bytes
+// (several names of every length that matters) reaches too. Longer ones only cost time.
+constexpr std::size_t kMaxInputBytes = 256;
 
 void CheckClass(std::string_view name, int mode, const EntryClass& c) {
   switch (c.kind) {
@@ -83,6 +89,19 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 }  // namespace auditor
+
+// Unless the command line sets -max_len, no input longer than kMaxInputBytes is made.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args(*argv, *argv + *argc);
+  static std::string maxLen = "-max_len=" + std::to_string(auditor::kMaxInputBytes);
+  const bool given = std::any_of(args.begin(), args.end(),
+                                 [](const char* arg) { return std::string_view(arg).starts_with("-max_len="); });
+  if (!given) args.push_back(maxLen.data());
+  *argc = static_cast<int>(args.size());
+  args.push_back(nullptr);  // argv's end, past argc
+  *argv = args.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return auditor::FuzzOneInput(data, size);
