@@ -67,9 +67,15 @@ std::string HumanReport(const AuditReport& report) {
     out += ": ";
     out += VerdictText(report.outcome.verdicts[SlotIndex(g.slot)]);
     const std::string& file = report.outcome.files[SlotIndex(g.slot)];
-    if (!file.empty()) out += "\n  FILE :     " + Printable(file);
-    out += "\n  ORIGINAL : " + PrintableBytes(report.dialog.Text(traits.upperField));
-    out += "\n  COMPARE :  " + PrintableBytes(report.dialog.Text(traits.lowerField)) + "\n";
+    if (!file.empty()) {
+      out += "\n  FILE :     ";
+      out += Printable(file);
+    }
+    out += "\n  ORIGINAL : ";
+    out += PrintableBytes(report.dialog.Text(traits.upperField));
+    out += "\n  COMPARE :  ";
+    out += PrintableBytes(report.dialog.Text(traits.lowerField));
+    out += '\n';
   }
   if (report.result) {
     if (!report.outcome.listed) out += "The folder " + Printable(report.directory) + " cannot be listed.\n";
