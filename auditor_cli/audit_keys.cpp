@@ -61,7 +61,7 @@ bool AuditKeys::Load(const std::vector<std::string>& trustFiles, const std::stri
       errors.push_back(path + ": not a key to trust: " + key.reason);
       continue;
     }
-    trusted_.Add(std::move(*key.key));
+    Trust(std::move(*key.key));
   }
   if (!signFile.empty()) {
     crypto::SecretBytes pem;

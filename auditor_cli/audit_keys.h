@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/crypto/private_key.h"
@@ -26,6 +27,8 @@ class AuditKeys {
   // in errors ("FILE: why"); the private key's bytes are wiped once loaded.
   bool Load(const std::vector<std::string>& trustFiles, const std::string& signFile, std::vector<std::string>& errors);
 
+  // Trusts key as a --trust file holding it does; false when a key of its fingerprint is trusted already.
+  bool Trust(crypto::PublicKey key) { return trusted_.Add(std::move(key)); }
   // Whether --trust gave keys.
   bool Trusting() const noexcept { return !trusted_.Empty(); }
   // Whether --sign gave a key.

@@ -2,12 +2,13 @@
 #include "verify/checksum_manifest.h"
 
 #include "platform/files/file.h"
+#include "verify/name_parts.h"
 #include "verify/small_file.h"
 
 namespace auditor {
 
-bool ChecksumManifest::IsManifestName(const std::string& name) {
-  return name.starts_with("md5cs") && name.ends_with("txt");
+bool ChecksumManifest::IsManifestName(std::string_view name) {
+  return NameBegins(name, "md5cs") && NameEnds(name, "txt");
 }
 
 bool ChecksumManifest::Load(const std::string& path, platform::FileSource& files) {

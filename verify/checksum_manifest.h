@@ -17,7 +17,7 @@ class ChecksumManifest {
   static constexpr std::size_t kDigestChars = 32;
 
   // True when name begins "md5cs" and ends "txt", both in lower case exactly.
-  static bool IsManifestName(const std::string& name);
+  static bool IsManifestName(std::string_view name);
 
   // Reads the manifest at path in files; false when it cannot be opened or read.
   bool Load(const std::string& path, platform::FileSource& files = platform::HostFiles());

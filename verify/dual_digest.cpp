@@ -3,6 +3,7 @@
 // thread and its blocks stay from one file to the next.
 #include "verify/dual_digest.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <exception>
@@ -29,6 +30,8 @@ constexpr std::uint64_t kWakeBlocks = 4;
 static_assert(kWakeBlocks <= kBlocks, "a reader waiting for a block must wake the thread");
 
 constexpr auto kBlockBytes32 = static_cast<std::uint32_t>(kDualDigestBlockBytes);
+// The smallest block a file below kDualDigestTwoThreadsFrom is read in.
+constexpr std::uint32_t kSmallestBlock = 4096;
 
 // Reports the bytes done to an observer, and the end however the digest ends.
 class Reporter {
@@ -233,10 +236,15 @@ FileDigests DualDigester::Digest(const std::string& path, DigestProgress* progre
   CMD5Checksum md5;
   FileDigests digests;
   if (length < kDualDigestTwoThreadsFrom) {
-    // A second thread would cost more than it saves.
+    // A second thread would cost more than it saves. The block holds the whole file when it
+    // can, and is no larger than that needs: many small files cost no large block each.
     crypto::Sha256 sha;
-    if (!block_) block_ = std::make_unique_for_overwrite<std::uint8_t[]>(kDualDigestBlockBytes);
-    while (const std::uint32_t n = file.Read(block_.get(), kBlockBytes32)) {
+    const auto wanted = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(length, kSmallestBlock, kBlockBytes32));
+    if (!block_ || blockBytes_ < wanted) {
+      block_ = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+      blockBytes_ = wanted;
+    }
+    while (const std::uint32_t n = file.Read(block_.get(), blockBytes_)) {
       md5.Update(block_.get(), n);
       sha.Update(block_.get(), n);
       reporter.Add(n);

@@ -18,7 +18,8 @@ struct FileDigests {
   std::string sha256;
 };
 
-// Size of the blocks a file is read in, straight from the system into them.
+// Size of the blocks a file is read in, straight from the system into them (a file
+// below kDualDigestTwoThreadsFrom in one block of its size, from 4 KiB up to this).
 inline constexpr std::size_t kDualDigestBlockBytes = std::size_t{128} * 1024;
 // From this size on, SHA-256 runs on a second thread over the same blocks while
 // MD5 runs on the caller's; a smaller file is digested on the caller's thread alone.
@@ -48,6 +49,7 @@ class DualDigester {
   class Sha256Beside;
   std::unique_ptr<Sha256Beside> beside_;   // the second thread and its blocks, once needed
   std::unique_ptr<std::uint8_t[]> block_;  // the one block of a smaller file
+  std::uint32_t blockBytes_ = 0;           // its size
 };
 
 // Both digests of one file, by a DualDigester of its own.

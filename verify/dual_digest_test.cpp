@@ -90,6 +90,8 @@ TEST(DualDigest, OneDigesterGivesBothDigestsOfFileAfterFile) {
       {17 * kBlock + 5, false},  // more blocks than the ring holds
       {kTwoThreads, false},      // the same thread, from slot 0 again
       {3, false},                // the caller's thread alone
+      {5000, false},             // the same, in a larger block than the file before
+      {kBlock + 1, false},       // the same, in more than one block
       {20 * kBlock, true},       // given up after its first block
       {kTwoThreads + 1, false},  // after that, only its own bytes
       {kTwoThreads - 1, true},   // given up on the caller's thread

@@ -2,6 +2,7 @@
 #include "verify/entry_classification.h"
 
 #include "verify/checksum_manifest.h"
+#include "verify/name_parts.h"
 
 namespace auditor {
 
@@ -9,8 +10,8 @@ namespace {
 
 // True when name begins with one of the two case forms of a prefix; a name
 // shorter than the prefix never matches.
-bool Begins(const std::string& name, const char* lower, const char* upper) {
-  return name.starts_with(lower) || name.starts_with(upper);
+[[gnu::always_inline]] inline bool Begins(std::string_view name, std::string_view lower, std::string_view upper) {
+  return NameBegins(name, lower) || NameBegins(name, upper);
 }
 
 EntryClass ImageOf(ImageSlot slot) {
@@ -22,9 +23,9 @@ EntryClass ImageOf(ImageSlot slot) {
 
 }  // namespace
 
-EntryClass ClassifyEntry(const std::string& name, int verifyMode) {
+EntryClass ClassifyEntry(std::string_view name, int verifyMode) {
   // Extensions are the last three characters; no dot is needed before them.
-  const bool outImage = name.ends_with("out") || name.ends_with("OUT");
+  const bool outImage = NameEnds(name, "out") || NameEnds(name, "OUT");
   const bool separate = verifyMode == 0;
   const bool merged = verifyMode == 1;
 
@@ -37,20 +38,20 @@ EntryClass ClassifyEntry(const std::string& name, int verifyMode) {
     return {};
   }
   // Rule 2: updater executables, lower-case extension only.
-  if (name.ends_with("exe")) {
+  if (NameEnds(name, "exe")) {
     EntryClass c = ImageOf(ImageSlot::Updater);
-    if (name.starts_with("FirmLoader")) {
+    if (NameBegins(name, "FirmLoader")) {
       c.updaterCaption = "FIRMLOADER";
       return c;
     }
-    if (name.starts_with("DLFirmLoad")) {
+    if (NameBegins(name, "DLFirmLoad")) {
       c.updaterCaption = "DLFIRMLOADER";
       return c;
     }
     return {};
   }
   // Rule 3: firmware packages.
-  if ((name.ends_with("pfu") || name.ends_with("PFU")) && merged) {
+  if ((NameEnds(name, "pfu") || NameEnds(name, "PFU")) && merged) {
     if (Begins(name, "tz", "TZ")) return ImageOf(ImageSlot::MergedImage);
     return {};
   }
@@ -64,7 +65,7 @@ EntryClass ClassifyEntry(const std::string& name, int verifyMode) {
     return {};
   }
   // Rule 5: checksum manifests.
-  if (name.ends_with("txt")) {
+  if (NameEnds(name, "txt")) {
     if (!ChecksumManifest::IsManifestName(name)) return {};
     EntryClass c;
     c.kind = EntryClass::Manifest;

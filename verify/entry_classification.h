@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "verify/image_slot.h"
 
@@ -17,6 +18,6 @@ struct EntryClass {
 
 // Applies the classification rules in order; the first rule whose extension and
 // mode fit decides, and skips the entry when none of its prefixes matches.
-EntryClass ClassifyEntry(const std::string& name, int verifyMode);
+EntryClass ClassifyEntry(std::string_view name, int verifyMode);
 
 }  // namespace auditor

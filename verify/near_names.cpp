@@ -2,9 +2,11 @@
 #include "verify/near_names.h"
 
 #include <array>
+#include <string_view>
 
 #include "verify/checksum_manifest.h"
 #include "verify/entry_classification.h"
+#include "verify/name_parts.h"
 
 namespace auditor {
 
@@ -13,14 +15,14 @@ namespace {
 // A release file's name, in any case: a prefix, the extensions an image of
 // its kind is given in practice, and the forms a run accepts.
 struct Family {
-  const char* prefix;                     // lower case
-  std::array<const char*, 4> extensions;  // lower case; unused ones are null
+  std::string_view prefix;                     // lower case
+  std::array<std::string_view, 4> extensions;  // lower case; unused ones are empty
   ImageSlot slot;
   const char* forms;
 };
 
 // Boot and OS images come as .out and .nb0 files (and raw .bin ones).
-constexpr std::array<const char*, 4> kImageExtensions = {"out", "nb0", "bin", nullptr};
+constexpr std::array<std::string_view, 4> kImageExtensions = {"out", "nb0", "bin", ""};
 
 constexpr std::array<Family, 8> kFamilies = {{
     {"nk", kImageExtensions, ImageSlot::Kernel, "a kernel image's name begins nk or NK and ends out or OUT"},
@@ -42,17 +44,9 @@ constexpr std::array<Family, 8> kFamilies = {{
      "an updater's name begins FirmLoader or DLFirmLoad and ends exe, in exactly this case"},
 }};
 
-std::string Lower(const std::string& text) {
-  std::string lower = text;
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 }  // namespace
 
-NearName ClassifyNearName(const std::string& name, int verifyMode) {
+NearName ClassifyNearName(std::string_view name, int verifyMode) {
   NearName likeness;
   if (ClassifyEntry(name, verifyMode).kind != EntryClass::Skip) return likeness;
 
@@ -65,20 +59,20 @@ NearName ClassifyNearName(const std::string& name, int verifyMode) {
     return likeness;
   }
 
-  // The extension is the last three characters, as the run's rules take it.
-  const std::string lower = Lower(name);
-  const std::string extension = lower.size() >= 3 ? lower.substr(lower.size() - 3) : std::string();
+  // In any case; the extension is the last three characters, as the run's rules take it.
+  constexpr bool kAnyCase = true;
   for (const Family& family : kFamilies) {
-    if (!lower.starts_with(family.prefix)) continue;
-    for (const char* candidate : family.extensions) {
-      if (candidate == nullptr || extension != candidate) continue;
+    if (!NameBegins(name, family.prefix, kAnyCase)) continue;
+    for (const std::string_view candidate : family.extensions) {
+      if (candidate.empty() || !NameEnds(name, candidate, kAnyCase)) continue;
       likeness.kind = NearName::OtherForm;
       likeness.slot = family.slot;
       likeness.why = family.forms;
       return likeness;
     }
   }
-  if (lower.starts_with("md5cs") && lower.ends_with("txt") && !ChecksumManifest::IsManifestName(name)) {
+  if (NameBegins(name, "md5cs", kAnyCase) && NameEnds(name, "txt", kAnyCase) &&
+      !ChecksumManifest::IsManifestName(name)) {
     likeness.kind = NearName::ManifestForm;
     likeness.why = "a manifest's name begins md5cs and ends txt, both in lower case";
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "verify/image_slot.h"
 
@@ -23,6 +24,6 @@ struct NearName {
 
 // How close name comes to a release file's or a manifest's name that a run
 // in verifyMode recognises; None for every name the run recognises.
-NearName ClassifyNearName(const std::string& name, int verifyMode);
+NearName ClassifyNearName(std::string_view name, int verifyMode);
 
 }  // namespace auditor

@@ -5,13 +5,14 @@
 
 #include "platform/files/file_source.h"
 #include "verify/control_ids.h"
+#include "verify/name_parts.h"
 
 namespace auditor {
 
-void ScanStartupName(const std::string& name, AuditorState& state) {
-  if (name.ends_with("pfu") || name.ends_with("PFU")) state.verifyMode = 1;
-  if (name.starts_with("ipl") || name.starts_with("IPL")) state.iplPresent = 1;
-  if (name.starts_with("quillbox") || name.starts_with("QUILLBOX")) state.verifyMode = 1;
+void ScanStartupName(std::string_view name, AuditorState& state) {
+  if (NameEnds(name, "pfu") || NameEnds(name, "PFU")) state.verifyMode = 1;
+  if (NameBegins(name, "ipl") || NameBegins(name, "IPL")) state.iplPresent = 1;
+  if (NameBegins(name, "quillbox") || NameBegins(name, "QUILLBOX")) state.verifyMode = 1;
 }
 
 void RunStartupScan(const std::string& dir, AuditorState& state, StartupFindings* findings,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/file_source.h"
@@ -12,7 +13,7 @@
 namespace auditor {
 
 // Applies the three start-up name tests to one directory entry name; only ever sets flags.
-void ScanStartupName(const std::string& name, AuditorState& state);
+void ScanStartupName(std::string_view name, AuditorState& state);
 
 // The first names that set the scan's flags (empty: none did).
 struct StartupFindings {

@@ -20,8 +20,11 @@ constexpr long kErrorInvalid = 22;    // EINVAL
 
 class MemoryFile : public ReadableFile {
  public:
-  MemoryFile(std::string path, const std::string& bytes, bool failsAtEnd)
-      : path_(std::move(path)), bytes_(bytes), failsAtEnd_(failsAtEnd) {}
+  MemoryFile(std::string path, const std::string& bytes, MemoryEntryKind kind)
+      : path_(std::move(path)),
+        bytes_(bytes),
+        failsAtEnd_(kind == MemoryEntryKind::failingRead),
+        missing_(kind == MemoryEntryKind::shrunk ? kShrunkMissingBytes : 0) {}
 
   std::uint32_t Read(void* buffer, std::uint32_t count) override {
     const std::size_t n = std::min<std::size_t>(count, bytes_.size() - position_);
@@ -30,13 +33,14 @@ class MemoryFile : public ReadableFile {
     position_ += n;
     return static_cast<std::uint32_t>(n);
   }
-  std::uint64_t GetLength() const override { return bytes_.size(); }
+  std::uint64_t GetLength() const override { return bytes_.size() + missing_; }
   const std::string& GetFilePath() const noexcept override { return path_; }
 
  private:
   std::string path_;
   const std::string& bytes_;
   bool failsAtEnd_;
+  std::uint64_t missing_;  // bytes the length counts that no read gives
   std::size_t position_ = 0;
 };
 
@@ -97,8 +101,9 @@ const MemoryFiles::Entry* MemoryFiles::Find(const std::string& path) const {
 const std::string* MemoryFiles::BytesOf(const std::string& path) const {
   const Entry* entry = Find(path);
   if (entry == nullptr) return nullptr;
-  return entry->kind == MemoryEntryKind::regular || entry->kind == MemoryEntryKind::failingRead ? &entry->bytes
-                                                                                                : nullptr;
+  const bool readable = entry->kind == MemoryEntryKind::regular || entry->kind == MemoryEntryKind::failingRead ||
+                        entry->kind == MemoryEntryKind::shrunk;
+  return readable ? &entry->bytes : nullptr;
 }
 
 std::unique_ptr<ReadableFile> MemoryFiles::OpenForReading(const std::string& path) {
@@ -114,7 +119,8 @@ std::unique_ptr<ReadableFile> MemoryFiles::OpenForReading(const std::string& pat
   switch (entry->kind) {
     case MemoryEntryKind::regular:
     case MemoryEntryKind::failingRead:
-      return std::make_unique<MemoryFile>(path, entry->bytes, entry->kind == MemoryEntryKind::failingRead);
+    case MemoryEntryKind::shrunk:
+      return std::make_unique<MemoryFile>(path, entry->bytes, entry->kind);
     case MemoryEntryKind::folder:
       throw CFileException(CFileException::accessDenied, kErrorIsFolder, path);
     case MemoryEntryKind::unreadable:

@@ -20,7 +20,13 @@ enum class MemoryEntryKind {
   heldForWriting,  // a file another program has open for writing (sharing violation)
   failingRead,     // opens; its bytes read, then the next read fails (read error)
   device,          // a pipe, socket or device (access denied, and "other" to Inspect)
+  shrunk,          // opens with kShrunkMissingBytes more length than its bytes, which read, then the end:
+                   // a file cut short while it is read
 };
+
+// How much longer a shrunk file says it is than the bytes it reads: enough to
+// make a reader take it for a large file.
+inline constexpr std::uint64_t kShrunkMissingBytes = std::uint64_t{1} << 20;
 
 // Paths are the host's (joined with JoinPath); names are compared exactly. A folder
 // lists ".", ".." and then its entries in the order they were added, so that a test
@@ -33,7 +39,7 @@ class MemoryFiles : public FileSource {
   // a folder of its own); false when there is no such folder, the name is taken, or
   // it is no name a folder can hold (empty, "." or "..", a NUL, '/' or '\').
   bool Add(const std::string& folder, const std::string& name, MemoryEntryKind kind, std::string bytes = {});
-  // The bytes held under path; null for anything but a regular or failing-read file.
+  // The bytes held under path; null for anything but a regular, failing-read or shrunk file.
   const std::string* BytesOf(const std::string& path) const;
 
   std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) override;

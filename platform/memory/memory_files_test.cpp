@@ -80,6 +80,20 @@ TEST(MemoryFilesTest, AFailingReadDeliversTheBytesThenFails) {
   }
 }
 
+TEST(MemoryFilesTest, AShrunkFileSaysItIsLongerThanTheBytesItReads) {
+  MemoryFiles files;
+  ASSERT_TRUE(files.AddFolder("r"));
+  ASSERT_TRUE(files.Add("r", "NK.out", MemoryEntryKind::shrunk, "abc"));
+  const auto file = files.OpenForReading(JoinPath("r", "NK.out"));
+  EXPECT_EQ(file->GetLength(), 3 + kShrunkMissingBytes);
+  char buffer[8];
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 3u);
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(std::string(buffer, 3), "abc");
+  ASSERT_NE(files.BytesOf(JoinPath("r", "NK.out")), nullptr);
+  EXPECT_EQ(files.Inspect(JoinPath("r", "NK.out")).kind, PathKind::file);
+}
+
 TEST(MemoryFilesTest, RefusesNamesNoFolderHoldsAndListsInTheOrderAdded) {
   MemoryFiles files;
   ASSERT_TRUE(files.AddFolder("r"));

@@ -4,22 +4,28 @@
 // signature among the entries. After every run it checks that success means every
 // compared slot's digest equals its manifest's text, that a compared file whose
 // SHA-256 differs from the one SHA256SUMS lists is never reported as matching the
-// list, that the names only noted never change the result, and that the JSON parses.
+// list, that the names only noted never change the result, and that the JSON parses. The
+// input chooses test keys to trust: a folder then passes only with a list one of them signed.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "auditor_cli/audit.h"
 #include "auditor_cli/exit_status.h"
 #include "auditor_cli/report_format.h"
+#include "platform/crypto/public_key.h"
 #include "platform/crypto/sha256.h"
+#include "platform/crypto/trusted_keys.h"
 #include "platform/files/directory_listing.h"
 #include "platform/memory/memory_files.h"
 #include "testing/json_check.h"
+#include "tests/fuzz/auditor_test_keys.h"
 #include "tests/fuzz/fuzz_inputs.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "verify/checksum_manifest.h"
@@ -38,7 +44,43 @@ constexpr platform::MemoryEntryKind kKinds[] = {
     platform::MemoryEntryKind::regular,     platform::MemoryEntryKind::folder,
     platform::MemoryEntryKind::unreadable,  platform::MemoryEntryKind::heldForWriting,
     platform::MemoryEntryKind::failingRead, platform::MemoryEntryKind::device,
+    platform::MemoryEntryKind::shrunk,
 };
+
+// Per set of test keys (bit n: key n), the keys trusting them: loaded once, for every input.
+class TestKeys {
+ public:
+  TestKeys() {
+    for (std::size_t key = 0; key < fuzzing::kAuditorTestKeyCount; ++key) {
+      for (unsigned set = 0; set < kSets; ++set) {
+        if ((set & (1U << key)) == 0) continue;
+        crypto::KeyLoad<crypto::PublicKey> load = crypto::PublicKey::FromPem(fuzzing::AuditorTestPublicKeyPem(key));
+        if (!load.key) fuzzing::Check(false, "a test key does not load", __FILE__, __LINE__);
+        fingerprints_[key] = load.key->Fingerprint();
+        (void)sets_[set].Trust(std::move(*load.key));
+      }
+    }
+  }
+  // The keys of set; null for none, as the command passes none without --trust.
+  const AuditKeys* Trusting(unsigned set) const { return set == 0 ? nullptr : &sets_[set]; }
+  // Whether fingerprint is that of a key in set.
+  bool InSet(unsigned set, const std::string& fingerprint) const {
+    for (std::size_t key = 0; key < fuzzing::kAuditorTestKeyCount; ++key) {
+      if ((set & (1U << key)) != 0 && fingerprints_[key] == fingerprint) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr unsigned kSets = 1U << fuzzing::kAuditorTestKeyCount;
+  std::array<AuditKeys, kSets> sets_;
+  std::array<std::string, fuzzing::kAuditorTestKeyCount> fingerprints_;
+};
+
+const TestKeys& Keys() {
+  static const TestKeys keys;
+  return keys;
+}
 
 // The folder of the entries the folder can hold (a name taken twice is held once), less
 // the names left out.
@@ -107,7 +149,8 @@ void CheckListedDigests(const AuditReport& report, platform::MemoryFiles& files)
 int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzzing::AuditorRunInput input = fuzzing::DecodeAuditorRun(std::span(data, size));
   platform::MemoryFiles files = FolderOf(input, {});
-  const AuditReport report = Audit(kFolder, nullptr, {}, nullptr, files);
+  const AuditKeys* keys = Keys().Trusting(input.trusted);
+  const AuditReport report = Audit(kFolder, nullptr, {}, keys, files);
   const RunOutcome& outcome = report.outcome;
   FUZZ_CHECK(outcome.listed);
 
@@ -117,7 +160,9 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
     bool unreadableImage = false;
     for (const auto& entry : input.entries) {
       const bool image = ClassifyEntry(entry.name, report.state.verifyMode).kind == EntryClass::Image;
-      if (image && kKinds[entry.kind] != platform::MemoryEntryKind::regular) unreadableImage = true;
+      const platform::MemoryEntryKind kind = kKinds[entry.kind];
+      const bool readable = kind == platform::MemoryEntryKind::regular || kind == platform::MemoryEntryKind::shrunk;
+      if (image && !readable) unreadableImage = true;
     }
     FUZZ_CHECK(unreadableImage);
   } else if (*report.result == 1) {
@@ -141,11 +186,25 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   if (!error.empty()) fuzzing::Check(false, error.c_str(), __FILE__, __LINE__);
   const std::string human = HumanReport(report);
   FUZZ_CHECK(!human.empty() && human.back() == '\n');
-  // Without keys no folder is untrusted; a list that differs fails a folder whose MD5s all match.
+  // Without keys no folder is untrusted and no signature judged; a list that differs fails a
+  // folder whose MD5s all match. With keys a folder passes only with a list signed by one of
+  // them, and fails as untrusted whatever its MD5s say.
   const ListFailure failure = report.listCheck ? report.listCheck->failure : ListFailure::kNone;
-  FUZZ_CHECK(failure != ListFailure::kUntrusted);
   int status = report.result ? *report.result : kExitAbandoned;
-  if (failure == ListFailure::kDiffers && status == kExitVerified) status = kExitListDiffers;
+  if (keys == nullptr) {
+    FUZZ_CHECK(failure != ListFailure::kUntrusted);
+    if (report.listCheck) FUZZ_CHECK(report.listCheck->signature.status != crypto::SignatureStatus::kValid);
+    if (failure == ListFailure::kDiffers && status == kExitVerified) status = kExitListDiffers;
+  } else {
+    FUZZ_CHECK(failure != ListFailure::kDiffers);
+    if (report.listCheck) {
+      const crypto::SignatureVerdict& verdict = report.listCheck->signature;
+      if (failure == ListFailure::kNone) FUZZ_CHECK(verdict.status == crypto::SignatureStatus::kValid);
+      if (verdict.status == crypto::SignatureStatus::kValid) FUZZ_CHECK(Keys().InSet(input.trusted, verdict.key));
+      FUZZ_CHECK(verdict.status != crypto::SignatureStatus::kNotChecked);
+    }
+    if (failure == ListFailure::kUntrusted && report.result) status = kExitUntrusted;
+  }
   FUZZ_CHECK(ExitStatus(report) == status);
 
   // The names only noted never change the result: without them (those that set no flag of
@@ -158,7 +217,7 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   }
   if (noted.empty()) return 0;
   platform::MemoryFiles without = FolderOf(input, noted);
-  const AuditReport again = Audit(kFolder, nullptr, {}, nullptr, without);
+  const AuditReport again = Audit(kFolder, nullptr, {}, keys, without);
   FUZZ_CHECK(again.result == report.result);
   FUZZ_CHECK(again.error == report.error);
   FUZZ_CHECK(again.outcome.verdicts == outcome.verdicts);

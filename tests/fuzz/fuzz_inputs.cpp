@@ -1,5 +1,6 @@
 #include "tests/fuzz/fuzz_inputs.h"
 #include "common/le_bytes.h"
+#include "tests/fuzz/auditor_test_keys.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -288,7 +289,11 @@ AuditorRunInput DecodeAuditorRun(std::span<const std::uint8_t> data) {
   AuditorRunInput input;
   while (!in.AtEnd()) {
     AuditorRunInput::Entry entry;
-    entry.kind = in.Byte() % 6;
+    entry.kind = in.Byte() % 8;
+    if (entry.kind == kAuditorRunKeyKind) {
+      input.trusted |= 1U << (in.Byte() % kAuditorTestKeyCount);
+      continue;
+    }
     const auto name = in.Take(in.Byte());
     entry.name.assign(name.begin(), name.end());
     const auto bytes = in.Take(in.Word16());
@@ -308,6 +313,11 @@ Bytes Encode(const AuditorRunInput& input) {
     out.insert(out.end(), entry.name.begin(), entry.name.end());
     PutWord16(out, static_cast<std::uint32_t>(entry.bytes.size()));
     Append(out, entry.bytes);
+  }
+  for (std::size_t key = 0; key < kAuditorTestKeyCount; ++key) {
+    if ((input.trusted & (1U << key)) == 0) continue;
+    out.push_back(kAuditorRunKeyKind);
+    out.push_back(static_cast<std::uint8_t>(key));
   }
   return out;
 }

@@ -123,18 +123,22 @@ struct FirmloaderRunInput {
 FirmloaderRunInput DecodeFirmloaderRun(std::span<const std::uint8_t> data);
 Bytes Encode(const FirmloaderRunInput& input);
 
-// A release folder held in memory, verified whole.
-// Layout: entries until the data ends, each a kind (byte, taken modulo 6: regular, folder,
-// unreadable, held for writing, failing read, device), the name's length (byte) and the name,
-// the content's length (LE 16) and the content.
+// A release folder held in memory, verified whole, and the test keys trusted.
+// Layout: entries until the data ends, each a kind (byte, taken modulo 8: regular, folder,
+// unreadable, held for writing, failing read, device, shrunk, or 7 for a key), then for a
+// file the name's length (byte) and the name, the content's length (LE 16) and the content;
+// for a key the test key's number (byte, taken modulo kAuditorTestKeyCount) to trust.
 struct AuditorRunInput {
   struct Entry {
-    int kind = 0;
+    int kind = 0;  // 0 to 6, as in the layout
     std::string name;
     Bytes bytes;
   };
   std::vector<Entry> entries;
+  unsigned trusted = 0;  // bit n: test key n is trusted
 };
+// The kind byte of an AuditorRunInput's key.
+inline constexpr std::uint8_t kAuditorRunKeyKind = 7;
 AuditorRunInput DecodeAuditorRun(std::span<const std::uint8_t> data);
 Bytes Encode(const AuditorRunInput& input);
 

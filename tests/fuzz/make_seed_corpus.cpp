@@ -4,6 +4,7 @@
 // Usage: make_seed_corpus CORPUS_DIR DICT_DIR (one folder per target, one .dict per target).
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/crypto/private_key.h"
 #include "platform/crypto/public_key.h"
 #include "platform/crypto/sha256.h"
+#include "tests/fuzz/auditor_test_keys.h"
 #include "tests/fuzz/der_writer.h"
 #include "tests/fuzz/fuzz_dictionaries.h"
 #include "tests/fuzz/fuzz_inputs.h"
@@ -130,28 +132,6 @@ void Md5Differential() {
     for (std::size_t i = 0; i < c.length; ++i) input.message.push_back(static_cast<std::uint8_t>(i * 7 + 1));
     Write("md5_differential", c.name, Encode(input));
   }
-}
-
-// --- SHA256SUMS files ---
-void Sha256Lists() {
-  auto sha = [](const std::string& bytes) { return crypto::Sha256Hex(crypto::Sha256::Of(std::string_view(bytes))); };
-  const std::string kernel = sha("kernel image"), eboot = sha("eboot image"), updater = sha("updater");
-  struct Case {
-    const char* name;
-    std::string text;
-  };
-  const Case cases[] = {
-      // As sealing writes it: one line a file, two blanks, LF.
-      {"sealed", auditor::FormatSha256List({{"NK.out", kernel}, {"EB.out", eboot}, {"FirmLoader.exe", updater}})},
-      // The forms sha256sum writes and reads: binary mark, "./", CR LF, an escaped name, a comment.
-      {"forms", "# made by hand\r\n" + kernel + " *./NK.out\r\n" + eboot + "  EB.out\n\\" + updater +
-                    "  Firm\\\\Loader\\nexe\n"},
-      // A short digest, an upper-case one, a line without a name, one blank only, no hexadecimal.
-      {"malformed", kernel.substr(1) + "  NK.out\n" +
-                        "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855" + "  EB.out\n" + eboot +
-                        "  \n" + updater + " FirmLoader.exe\nnot a line"},
-  };
-  for (const Case& c : cases) Write("sha256_list", c.name, FromText(c.text));
 }
 
 // --- image files for CheckImageFile ---
@@ -756,7 +736,62 @@ void AuditorRuns() {
   unreadable.push_back({1, auditor::kListSignatureName, {}});
   add("sha256sums-held-for-writing", unreadable);
 
+  // Files that say they are longer than they read (large enough to be digested on two
+  // threads), and lists and manifests too long to be read.
+  constexpr int kShrunk = 6;
+  std::vector<Entry> shrunk = listed;
+  shrunk[0].kind = kShrunk;
+  add("image-shrunk", shrunk);
+  shrunk = listed;
+  shrunk[4].kind = kShrunk;
+  shrunk.back().kind = kShrunk;
+  add("manifest-and-list-shrunk", shrunk);
+
   for (const Case& c : cases) Write("auditor_run", c.name, Encode(fuzzing::AuditorRunInput{c.entries}));
+
+  // Test keys trusted: a list signed by one of them, by another, by none, and unsigned.
+  const crypto::KeyLoad<crypto::PrivateKey> signer = crypto::PrivateKey::FromPem(fuzzing::AuditorTestKeyPem(0));
+  if (!signer.key) throw std::runtime_error("test key 0 does not load: " + signer.reason);
+  const std::vector<std::uint8_t> signature = signer.key->Sign(crypto::Sha256::Of(std::string_view(sums)));
+  std::vector<Entry> signedByKey = listed;
+  signedByKey.push_back({0, auditor::kListSignatureName, signature});
+  struct Trusting {
+    const char* name;
+    std::vector<Entry> entries;
+    unsigned trusted;
+  };
+  const std::vector<Trusting> trusting = {
+      {"trusted-signed", signedByKey, 1U},      {"trusted-signed-by-another", signedByKey, 2U},
+      {"trusted-both-signed", signedByKey, 3U}, {"trusted-signature-damaged", signedList, 1U},
+      {"trusted-unsigned", listed, 1U},         {"trusted-no-list", separate, 1U},
+  };
+  for (const Trusting& t : trusting) {
+    Write("auditor_run", t.name, Encode(fuzzing::AuditorRunInput{t.entries, t.trusted}));
+  }
+}
+
+// SHA256SUMS as sha256sum writes it (names with a backslash or a line end escaped), by hand, and damaged.
+void Sha256Lists() {
+  auto sha = [](const std::string& bytes) { return crypto::Sha256Hex(crypto::Sha256::Of(std::string_view(bytes))); };
+  const std::vector<auditor::Sha256Entry> entries = {{"NK.out", sha("kernel")},
+                                                     {"sub/EB.out", sha("eboot")},
+                                                     {"Firm\\Loader.exe", sha("updater")},
+                                                     {"line\nend", sha("x")},
+                                                     {"cr\rname", sha("y")}};
+  const std::string written = auditor::FormatSha256List(entries);
+  Write("sha256_list", "written", FromText(written));
+  std::string crlf;
+  for (const char c : written) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  Write("sha256_list", "written-crlf", FromText(crlf));
+  Write("sha256_list", "by-hand",
+        FromText("# made by hand\n" + sha("a") + " *./NK.out\n" + sha("b") + " EB.out\n\n" + sha("c").substr(1) +
+                 "  short\n" + sha("d") + "  \nnot a line"));
+  std::string upper = sha("e");
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  Write("sha256_list", "upper-case", FromText(upper + "  NK.out\n"));
 }
 
 }  // namespace
@@ -778,10 +813,10 @@ int main(int argc, char** argv) {
     CommandLines();
     InfoTexts();
     Keys();
-    Sha256Lists();
     fuzzing::WriteDictionaries(argv[2]);
     FirmloaderRuns();
     AuditorRuns();
+    Sha256Lists();
   } catch (const std::exception& e) {
     (void)std::fprintf(stderr, "make_seed_corpus: %s\n", e.what());
     return 1;
