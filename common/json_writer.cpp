@@ -39,12 +39,26 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+// True for the ASCII characters a JSON string holds unescaped.
+bool StandsForItself(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+}
+
 }  // namespace
 
 std::string JsonString(std::string_view text, JsonHighBytes highBytes) {
   std::string out = "\"";
   out.reserve(text.size() + 2);
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // A run of characters that stand for themselves is appended whole.
+    std::size_t plain = i;
+    while (plain < text.size() && StandsForItself(text[plain])) ++plain;
+    if (plain > i) {
+      out.append(text.substr(i, plain - i));
+      i = plain - 1;
+      continue;
+    }
     const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80 && highBytes == JsonHighBytes::kUtf8OrEscaped) {
