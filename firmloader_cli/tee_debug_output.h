@@ -20,7 +20,11 @@ class TeeDebugOutput : public platform::DebugOutput {
   void Write(std::u16string_view line) override {
     lines.emplace_back(line);
     const std::string text = platform::ToUtf8(line);
-    write_(escapeControls_ ? common::EscapeControlBytes(text, common::LineEnds::kKept) : text);
+    if (escapeControls_) {
+      write_(common::EscapeControlBytes(text, common::LineEnds::kKept));
+    } else {
+      write_(text);
+    }
   }
   // Every line written, in order.
   std::vector<std::u16string> lines;

@@ -70,7 +70,11 @@ TerminalFrontEnd::TerminalFrontEnd(std::istream& in, std::function<void(std::str
 
 void TerminalFrontEnd::Print(std::string_view text) {
   if (!drawing_.draw) return;
-  out_(drawing_.escapeControls ? common::EscapeControlBytes(text, common::LineEnds::kKept) : std::string(text));
+  if (drawing_.escapeControls) {
+    out_(common::EscapeControlBytes(text, common::LineEnds::kKept));
+  } else {
+    out_(text);
+  }
 }
 
 std::optional<TerminalFrontEnd::Action> TerminalFrontEnd::NextAction() {
