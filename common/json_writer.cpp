@@ -1,5 +1,8 @@
 #include "common/json_writer.h"
 
+#include <array>
+#include <cstddef>
+
 namespace common {
 namespace {
 
@@ -39,11 +42,15 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-// True for the ASCII characters a JSON string holds unescaped.
-bool StandsForItself(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
-}
+// The ASCII characters a JSON string holds unescaped, marked at their value: one look-up
+// per character where the escapes need several comparisons.
+constexpr std::array<bool, 256> kStandsForItself = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t c = 0x20; c < 0x80; ++c) table[c] = c != '"' && c != '\\';
+  return table;
+}();
+
+bool StandsForItself(char c) { return kStandsForItself[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
