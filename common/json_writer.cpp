@@ -1,5 +1,8 @@
 #include "common/json_writer.h"
 
+#include <array>
+#include <cstddef>
+
 namespace common {
 namespace {
 
@@ -39,12 +42,30 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+// The ASCII characters a JSON string holds unescaped, marked at their value: one look-up
+// per character where the escapes need several comparisons.
+constexpr std::array<bool, 256> kStandsForItself = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t c = 0x20; c < 0x80; ++c) table[c] = c != '"' && c != '\\';
+  return table;
+}();
+
+bool StandsForItself(char c) { return kStandsForItself[static_cast<unsigned char>(c)]; }
+
 }  // namespace
 
 std::string JsonString(std::string_view text, JsonHighBytes highBytes) {
   std::string out = "\"";
   out.reserve(text.size() + 2);
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // A run of characters that stand for themselves is appended whole.
+    std::size_t plain = i;
+    while (plain < text.size() && StandsForItself(text[plain])) ++plain;
+    if (plain > i) {
+      out.append(text.substr(i, plain - i));
+      i = plain - 1;
+      continue;
+    }
     const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80 && highBytes == JsonHighBytes::kUtf8OrEscaped) {

@@ -81,7 +81,7 @@ RunReport ReportOf(const FirmLoaderProgram& program, const platform::SimulatedDe
   report.dryRun = dryRun;
   if (!report.regionLost) report.regionChanges = services.RegionChanges();
   report.powerRequests = services.PowerRequests();
-  for (const std::u16string& line : debug.lines) report.log += line;
+  report.log = debug.log;
   return report;
 }
 

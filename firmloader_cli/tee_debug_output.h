@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "common/control_bytes.h"
 #include "platform/device/debug_output.h"
@@ -18,12 +17,16 @@ class TeeDebugOutput : public platform::DebugOutput {
   TeeDebugOutput(std::function<void(std::string_view)> write, bool escapeControls)
       : write_(std::move(write)), escapeControls_(escapeControls) {}
   void Write(std::u16string_view line) override {
-    lines.emplace_back(line);
+    log.append(line);
     const std::string text = platform::ToUtf8(line);
-    write_(escapeControls_ ? common::EscapeControlBytes(text, common::LineEnds::kKept) : text);
+    if (escapeControls_) {
+      write_(common::EscapeControlBytes(text, common::LineEnds::kKept));
+    } else {
+      write_(text);
+    }
   }
-  // Every line written, in order.
-  std::vector<std::u16string> lines;
+  // Every line written, in order, one after the other.
+  std::u16string log;
 
  private:
   std::function<void(std::string_view)> write_;

@@ -22,29 +22,38 @@ std::size_t Columns(std::string_view utf8) {
   return n;
 }
 
-// The lines of a control's text (split at "\n", each "\r" dropped), each prefixed and,
-// inside the dialog's frame, padded to the right border.
-std::string Lines(std::u16string_view text, std::string_view prefix, bool framed) {
-  std::string out;
-  std::string line;
-  const std::string utf8 = platform::ToUtf8(text);
-  const auto emit = [&] {
-    std::string row = std::string(prefix) + line;
-    if (framed) {
-      const std::size_t width = Columns(row);
-      row = "| " + row + std::string(width < kInnerWidth ? kInnerWidth - width : 0, ' ') + " |";
-    }
-    out += row + "\n";
-  };
-  for (std::size_t i = 0; i <= utf8.size(); ++i) {
-    if (i == utf8.size() || utf8[i] == '\n') {
-      if (i != utf8.size() || !line.empty()) emit();
-      line.clear();
-    } else if (utf8[i] != '\r') {
-      line += utf8[i];
-    }
+// Appends one line of a control's text to out, prefixed and, inside the dialog's frame,
+// padded to the right border.
+void AppendRow(std::string& out, std::string_view prefix, std::string_view line, bool framed) {
+  if (!framed) {
+    out.append(prefix).append(line) += '\n';
+    return;
   }
-  return out;
+  const std::size_t width = Columns(prefix) + Columns(line);
+  out.append("| ").append(prefix).append(line);
+  out.append(width < kInnerWidth ? kInnerWidth - width : 0, ' ');
+  out += " |\n";
+}
+
+// The lines of a control's text (split at "\n", each "\r" dropped), each prefixed and,
+// inside the dialog's frame, padded to the right border. A last line left empty is not drawn.
+std::string Lines(std::u16string_view text, std::string_view prefix, bool framed) {
+  const std::string utf8 = platform::ToUtf8(text);
+  std::string out;
+  out.reserve(utf8.size() + 2 * (kInnerWidth + 8));
+  std::string line;
+  std::string_view rest = utf8;
+  for (;;) {
+    const std::size_t cut = rest.find('\n');
+    line.assign(rest.substr(0, cut));
+    std::erase(line, '\r');
+    if (cut == std::string_view::npos) {
+      if (!line.empty()) AppendRow(out, prefix, line, framed);
+      return out;
+    }
+    AppendRow(out, prefix, line, framed);
+    rest.remove_prefix(cut + 1);
+  }
 }
 
 std::string Trim(const std::string& text) {
@@ -61,7 +70,11 @@ TerminalFrontEnd::TerminalFrontEnd(std::istream& in, std::function<void(std::str
 
 void TerminalFrontEnd::Print(std::string_view text) {
   if (!drawing_.draw) return;
-  out_(drawing_.escapeControls ? common::EscapeControlBytes(text, common::LineEnds::kKept) : std::string(text));
+  if (drawing_.escapeControls) {
+    out_(common::EscapeControlBytes(text, common::LineEnds::kKept));
+  } else {
+    out_(text);
+  }
 }
 
 std::optional<TerminalFrontEnd::Action> TerminalFrontEnd::NextAction() {

@@ -48,6 +48,28 @@ TEST(TerminalMessageBox, MultiLineTextIsDrawnLineByLine) {
   EXPECT_THAT(rig.drawn, HasSubstr("  Image combination failed!\n  Please Consult User Guide.\n"));
 }
 
+// Each "\r" is dropped wherever it stands; an empty line between others is drawn, an empty last one is not.
+TEST(TerminalMessageBox, CarriageReturnsAndEmptyLines) {
+  struct Case {
+    std::u16string_view text;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {u"a\r\nb\r\n", "  a\n  b\n"},
+      {u"a\n\nb", "  a\n  \n  b\n"},
+      {u"a\n\r", "  a\n"},
+      {u"x\ry\r\n\r\n\r", "  xy\n  \n"},
+      {u"\n", "  \n"},
+      {u"", ""},
+      {u"\u00e9\r", "  \xc3\xa9\n"},
+  };
+  for (const Case& c : cases) {
+    FrontEndRig rig("");
+    rig.frontEnd.ShowMessageBox(c.text, u"T", MessageBoxButtons::ok);
+    EXPECT_EQ(rig.drawn, "\n[ Message box: T ]\n" + c.lines + "  [ OK ]\n> ok (acknowledged)\n");
+  }
+}
+
 TEST(TerminalMessageBox, QuestionTakesTheFirstYesOrNoAndTheEndOfInputAnswersNo) {
   struct Case {
     const char* input;

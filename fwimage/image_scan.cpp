@@ -44,7 +44,9 @@ void Refuse(FirmLoaderContext& ctx, const Refusal& refusal) {
 std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 
 std::u16string DevicePath(std::u16string_view folder, std::u16string_view name) {
-  return std::u16string(folder) + std::u16string(name);
+  std::u16string path;
+  path.reserve(folder.size() + name.size());
+  return path.append(folder).append(name);
 }
 
 // Validates every match of search (in folder) with check(path, why, signature) and reports it; counts the CHK_OK ones

@@ -1,5 +1,7 @@
 #include "fwimage/wide_text.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace firmloader {
@@ -19,18 +21,20 @@ void AppendPadded(std::u16string& out, std::u16string_view text, std::size_t wid
   out.append(text);
 }
 
-std::u16string Decimal(std::int32_t value) {
-  std::u16string digits;
-  // Work on the magnitude as 64-bit so INT32_MIN is safe.
-  std::int64_t v = value;
-  const bool negative = v < 0;
-  if (negative) v = -v;
+// The digits of value in base (10 or 16, lower-case), with a '-' before a negative decimal.
+// They are built from the end of a small buffer: no allocation, no insertion at the front.
+void AppendNumber(std::u16string& out, std::int64_t value, unsigned base, std::size_t width, bool zeroPad) {
+  char16_t buffer[24];
+  char16_t* const end = buffer + std::size(buffer);
+  char16_t* first = end;
+  const bool negative = value < 0;
+  std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-value) : static_cast<std::uint64_t>(value);
   do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + v % 10));
-    v /= 10;
-  } while (v != 0);
-  if (negative) digits.insert(digits.begin(), u'-');
-  return digits;
+    *--first = u"0123456789abcdef"[magnitude % base];
+    magnitude /= base;
+  } while (magnitude != 0);
+  if (negative) *--first = u'-';
+  AppendPadded(out, std::u16string_view(first, static_cast<std::size_t>(end - first)), width, zeroPad);
 }
 
 // Each byte of an 8-bit text as the wide character of the same value (the ANSI conversion
@@ -40,15 +44,6 @@ std::u16string Widen(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
   return out;
-}
-
-std::u16string Hex(std::uint32_t value) {
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), u"0123456789abcdef"[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return digits;
 }
 
 }  // namespace
@@ -61,11 +56,13 @@ std::u16string WideFormat(std::u16string_view format, std::initializer_list<Form
     if (next->type() != type) throw std::invalid_argument("WideFormat: argument of the wrong type");
     return *next++;
   };
+  out.reserve(format.size() + 32);
   for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != u'%') {
-      out += format[i];
-      continue;
-    }
+    // The literal text up to the next conversion, appended whole.
+    const std::size_t percent = std::min(format.find(u'%', i), format.size());
+    out.append(format.substr(i, percent - i));
+    i = percent;
+    if (i == format.size()) break;
     if (++i >= format.size()) throw std::invalid_argument("WideFormat: format ends in '%'");
     if (format[i] == u'%') {
       out += u'%';
@@ -90,10 +87,10 @@ std::u16string WideFormat(std::u16string_view format, std::initializer_list<Form
         AppendPadded(out, Widen(take(FormatArg::Type::narrow).narrow()), width, false);
         break;
       case u'd':
-        AppendPadded(out, Decimal(take(FormatArg::Type::integer).value()), width, zeroPad);
+        AppendNumber(out, take(FormatArg::Type::integer).value(), 10, width, zeroPad);
         break;
       case u'x':
-        AppendPadded(out, Hex(static_cast<std::uint32_t>(take(FormatArg::Type::integer).value())), width, zeroPad);
+        AppendNumber(out, static_cast<std::uint32_t>(take(FormatArg::Type::integer).value()), 16, width, zeroPad);
         break;
       default:
         throw std::invalid_argument("WideFormat: unsupported conversion");

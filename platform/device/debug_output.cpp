@@ -1,5 +1,6 @@
 #include "platform/device/debug_output.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace platform {
@@ -8,6 +9,16 @@ std::string ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // A run of ASCII characters is copied as it is, a byte each.
+    std::size_t ascii = i;
+    while (ascii < text.size() && text.data()[ascii] < 0x80) ++ascii;
+    if (ascii > i) {
+      const std::size_t start = out.size();
+      out.resize(start + (ascii - i));
+      std::copy(text.data() + i, text.data() + ascii, out.data() + start);
+      i = ascii;
+      if (i == text.size()) break;
+    }
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);

@@ -87,7 +87,8 @@ std::unique_ptr<DeviceFile> MemoryDeviceFileSystem::Open(std::u16string_view dev
   const std::u16string_view name = parts.components.back();
   if (!faults.failOpen) {
     for (const File& file : files_) {
-      if (!EqualsIgnoreAsciiCase(file.folder, folder) || !EqualsIgnoreAsciiCase(file.name, name)) continue;
+      // The name first: it tells most files apart at its first character, the folder seldom does.
+      if (!EqualsIgnoreAsciiCase(file.name, name) || !EqualsIgnoreAsciiCase(file.folder, folder)) continue;
       if (file.kind != Kind::regular) {
         lastError_ = kMemoryErrorAccessDenied;  // the device opens files only, and readable ones
         return nullptr;
@@ -113,7 +114,8 @@ std::unique_ptr<DeviceFileSearch> MemoryDeviceFileSystem::FindFirst(std::u16stri
   }
   std::vector<std::u16string> names;
   for (const File& file : files_) {
-    if (!pattern.empty() && EqualsIgnoreAsciiCase(file.folder, folder) && DeviceNameMatches(pattern, file.name)) {
+    // The name first, as in Open: most names differ from the pattern at their first character.
+    if (!pattern.empty() && DeviceNameMatches(pattern, file.name) && EqualsIgnoreAsciiCase(file.folder, folder)) {
       names.push_back(file.name);
     }
   }

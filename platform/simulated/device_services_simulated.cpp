@@ -30,7 +30,7 @@ constexpr std::string_view kRebootLinePrefix = "SetSystemPowerState reboot ";
 class SimulatedDeviceServices::Region : public SharedRegion {
  public:
   Region(SimulatedDeviceServices& owner, std::size_t size)
-      : owner_(owner), before_(size), after_(size), written_(size, false) {}
+      : owner_(owner), before_(size), after_(size), written_(size, 0) {}
 
   std::size_t Size() const override { return before_.size(); }
 
@@ -42,7 +42,7 @@ class SimulatedDeviceServices::Region : public SharedRegion {
     // A dry run's writes stay in memory: later reads see them.
     if (owner_.dryRun_) {
       for (std::size_t i = 0; i < out.size(); ++i) {
-        if (written_[offset + i]) out[i] = after_[offset + i];
+        if (written_[offset + i] != 0) out[i] = after_[offset + i];
       }
     }
     return true;
@@ -59,10 +59,10 @@ class SimulatedDeviceServices::Region : public SharedRegion {
     // A file resized between the check and the write may have been extended by it.
     if (!Usable(true)) return false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (!written_[offset + i]) before_[offset + i] = old[i];
-      written_[offset + i] = true;
-      after_[offset + i] = bytes[i];
+      if (written_[offset + i] == 0) before_[offset + i] = old[i];
     }
+    std::fill_n(written_.begin() + static_cast<std::ptrdiff_t>(offset), bytes.size(), std::uint8_t{1});
+    std::copy(bytes.begin(), bytes.end(), after_.begin() + static_cast<std::ptrdiff_t>(offset));
     if (!bytes.empty()) {
       firstWritten_ = std::min(firstWritten_, offset);
       endWritten_ = std::max(endWritten_, offset + bytes.size());
@@ -78,22 +78,23 @@ class SimulatedDeviceServices::Region : public SharedRegion {
     std::vector<RegionChange> changes;
     // Only the bytes between the first and the last written can have changed.
     for (std::size_t i = firstWritten_; i < endWritten_;) {
-      if (!written_[i] || before_[i] == after_[i]) {
+      if (!Changed(i)) {
         ++i;
         continue;
       }
-      RegionChange change;
-      change.offset = i;
-      for (; i < endWritten_ && written_[i] && before_[i] != after_[i]; ++i) {
-        change.before.push_back(before_[i]);
-        change.after.push_back(after_[i]);
-      }
-      changes.push_back(std::move(change));
+      const std::size_t first = i;
+      while (i < endWritten_ && Changed(i)) ++i;
+      const auto from = static_cast<std::ptrdiff_t>(first), to = static_cast<std::ptrdiff_t>(i);
+      changes.push_back(RegionChange{
+          first, {before_.begin() + from, before_.begin() + to}, {after_.begin() + from, after_.begin() + to}});
     }
     return changes;
   }
 
  private:
+  // True when this run wrote the byte at offset i and left it other than it was.
+  bool Changed(std::size_t i) const { return written_[i] != 0 && before_[i] != after_[i]; }
+
   bool Fits(std::size_t offset, std::size_t count) const {
     return offset <= before_.size() && count <= before_.size() - offset;
   }
@@ -113,9 +114,9 @@ class SimulatedDeviceServices::Region : public SharedRegion {
   }
 
   SimulatedDeviceServices& owner_;
-  std::vector<std::uint8_t> before_;  // each written byte as it was before this run's first write
-  std::vector<std::uint8_t> after_;   // and after its last
-  std::vector<bool> written_;
+  std::vector<std::uint8_t> before_;     // each written byte as it was before this run's first write
+  std::vector<std::uint8_t> after_;      // and after its last
+  std::vector<std::uint8_t> written_;    // 1 for each byte this run wrote
   std::size_t firstWritten_ = SIZE_MAX;  // the written bytes lie in [firstWritten_, endWritten_)
   std::size_t endWritten_ = 0;
   bool lost_ = false;

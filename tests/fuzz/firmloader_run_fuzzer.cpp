@@ -41,9 +41,9 @@ bool Contains(std::string_view text, std::string_view part) { return text.find(p
 Bytes RegionOf(const fuzzing::FirmloaderRunInput& input) {
   Bytes region(platform::kSharedArgsSize, 0);
   for (const auto& patch : input.region) {
-    for (std::size_t i = 0; i < patch.bytes.size() && patch.offset + i < region.size(); ++i) {
-      region[patch.offset + i] = patch.bytes[i];
-    }
+    if (patch.offset >= region.size()) continue;
+    const std::size_t n = std::min(patch.bytes.size(), region.size() - patch.offset);
+    std::copy_n(patch.bytes.begin(), n, region.begin() + patch.offset);
   }
   return region;
 }
@@ -129,10 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool mapped = !input.noRegion && !input.regionReadOnly;
   if (mapped) {
     FUZZ_CHECK(regionAfter.size() == regionBefore.size());
-    for (std::size_t i = 0; i < regionBefore.size(); ++i) {
-      const bool ownField = i >= layout::kPfuFileName && i < layout::kUpdateFlags + layout::kUpdateFlagsSize;
-      if (!ownField) FUZZ_CHECK(regionAfter[i] == regionBefore[i]);
-    }
+    // FirmLoader's fields are one range: pfuFileName, then updateFlags.
+    const auto ownFieldsBegin = static_cast<std::ptrdiff_t>(layout::kPfuFileName);
+    const auto ownFieldsEnd = static_cast<std::ptrdiff_t>(layout::kUpdateFlags + layout::kUpdateFlagsSize);
+    FUZZ_CHECK(std::equal(regionBefore.begin(), regionBefore.begin() + ownFieldsBegin, regionAfter.begin()));
+    FUZZ_CHECK(std::equal(regionBefore.begin() + ownFieldsEnd, regionBefore.end(), regionAfter.begin() + ownFieldsEnd));
     const std::uint32_t flagsBefore = Le32(regionBefore, layout::kUpdateFlags);
     const std::uint32_t flagsAfter = Le32(regionAfter, layout::kUpdateFlags);
     FUZZ_CHECK((flagsAfter & ~firmloader::UPDATE_FLAG_QUIET) == (flagsBefore & ~firmloader::UPDATE_FLAG_QUIET));
