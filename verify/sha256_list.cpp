@@ -56,7 +56,8 @@ bool ParseLine(std::string_view line, Sha256Entry& entry, std::string& reason) {
   }
   std::string name(rest.substr(2));
   if (escaped && !Unescape(rest.substr(2), name, reason)) return false;
-  if (name.starts_with("./")) name.erase(0, 2);
+  // "././NK.out" is the file NK.out as much as "./NK.out" is.
+  while (name.starts_with("./")) name.erase(0, 2);
   if (name.empty()) {
     reason = "no file name after the digest";
     return false;

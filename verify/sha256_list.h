@@ -45,7 +45,7 @@ class Sha256List {
 
   // Reads the lines of bytes as sha256sum -c does: LF or CR LF line ends, a
   // digest in either case, two blanks or a blank and '*' (binary) before the
-  // name, a name beginning "./" taken without it, a line beginning with '\'
+  // name, a name beginning "./" (or "././"...) taken without it, a line beginning with '\'
   // holding a name with "\\", "\n" or "\r" escaped, '#' beginning a comment.
   // Every other line is kept as malformed with its reason and names no file.
   static Sha256List Parse(std::string_view bytes);

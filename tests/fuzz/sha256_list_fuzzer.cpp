@@ -21,18 +21,16 @@ int FuzzOneInput(const std::uint8_t* data, std::size_t size) {
   FUZZ_CHECK(list.Entries().size() <= lines && list.Malformed().size() <= lines);
   for (const MalformedLine& line : list.Malformed()) FUZZ_CHECK(line.number >= 1 && line.number <= lines);
   for (const Sha256Entry& entry : list.Entries()) {
-    FUZZ_CHECK(!entry.name.empty() && entry.name.find('\0') == std::string::npos);
+    FUZZ_CHECK(!entry.name.empty() && entry.name.find('\0') == std::string::npos && !entry.name.starts_with("./"));
     FUZZ_CHECK(entry.digest.size() == Sha256List::kDigestChars);
     FUZZ_CHECK(std::all_of(entry.digest.begin(), entry.digest.end(), IsLowerHex));
     FUZZ_CHECK(list.Check(entry.name, entry.digest) != ListedDigest::kNotListed);
   }
-  // Written again, the entries read back as they are (a name that still begins
-  // "./" loses it once more, as sha256sum -c would).
+  // Written again, the entries read back as they are.
   const Sha256List again = Sha256List::Parse(FormatSha256List(list.Entries()));
   FUZZ_CHECK(again.Entries().size() == list.Entries().size());
   for (std::size_t i = 0; i < again.Entries().size(); ++i) {
     const Sha256Entry& entry = list.Entries()[i];
-    if (entry.name.starts_with("./")) continue;
     FUZZ_CHECK(again.Entries()[i].name == entry.name && again.Entries()[i].digest == entry.digest);
   }
   return 0;
