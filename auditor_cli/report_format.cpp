@@ -40,18 +40,15 @@ const char* VerdictText(SlotVerdict verdict) {
   return "not compared";
 }
 
-// Appends the members "id":value of a JSON object to out, one per control id, in the order given.
+// The members "id":value of a JSON object, one per control id, in the order given.
 template <typename ValueOf>
-void AppendMembers(std::string& out, std::span<const int> controlIds, ValueOf valueOf) {
-  const char* separator = "";
+std::string Members(std::span<const int> controlIds, ValueOf valueOf) {
+  std::string out;
   for (const int id : controlIds) {
-    out += separator;
-    out += '"';
-    out += std::to_string(id);  // digits: a JSON string as they are
-    out += "\":";
-    out += valueOf(id);
-    separator = ",";
+    if (!out.empty()) out += ',';
+    out += Json(std::to_string(id)) + ":" + valueOf(id);
   }
+  return out;
 }
 
 constexpr int kRadioIds[] = {ids::RadioSeparate, ids::RadioMerged};
@@ -67,15 +64,9 @@ std::string HumanReport(const AuditReport& report) {
     out += ": ";
     out += VerdictText(report.outcome.verdicts[SlotIndex(g.slot)]);
     const std::string& file = report.outcome.files[SlotIndex(g.slot)];
-    if (!file.empty()) {
-      out += "\n  FILE :     ";
-      out += Printable(file);
-    }
-    out += "\n  ORIGINAL : ";
-    out += PrintableBytes(report.dialog.Text(traits.upperField));
-    out += "\n  COMPARE :  ";
-    out += PrintableBytes(report.dialog.Text(traits.lowerField));
-    out += '\n';
+    if (!file.empty()) out += "\n  FILE :     " + Printable(file);
+    out += "\n  ORIGINAL : " + PrintableBytes(report.dialog.Text(traits.upperField));
+    out += "\n  COMPARE :  " + PrintableBytes(report.dialog.Text(traits.lowerField)) + "\n";
   }
   if (report.result) {
     if (!report.outcome.listed) out += "The folder " + Printable(report.directory) + " cannot be listed.\n";
@@ -88,9 +79,7 @@ std::string HumanReport(const AuditReport& report) {
 }
 
 std::string JsonReport(const AuditReport& report) {
-  std::string out;
-  out.reserve(2048);  // a folder's report without many notes, written without growing
-  out += "{\"verifyMode\":" + std::to_string(report.state.verifyMode);
+  std::string out = "{\"verifyMode\":" + std::to_string(report.state.verifyMode);
   out += ",\"iplPresent\":" + std::to_string(report.state.iplPresent);
   if (report.result) {
     out += ",\"result\":" + std::to_string(*report.result);
@@ -99,25 +88,18 @@ std::string JsonReport(const AuditReport& report) {
   } else {
     out += ",\"result\":null,\"message\":null,\"error\":" + Json(report.error);
   }
-  out += ",\"caption1011\":";
-  out += Json(report.dialog.Text(ids::UpdaterGroup));
+  out += ",\"caption1011\":" + Json(report.dialog.Text(ids::UpdaterGroup));
 
-  out += ",\"fields\":{";
-  AppendMembers(out, kEditFieldIds, [&](int id) { return Json(report.dialog.Text(id)); });
+  out += ",\"fields\":{" + Members(kEditFieldIds, [&](int id) { return Json(report.dialog.Text(id)); });
 
   // Enabling and checking as the dialog sets them after the start-up scan.
   const std::vector<int> disabled = ControlsDisabledAtStartup(report.state);
   const auto enabled = [&](int id) {
     return common::JsonBool(std::find(disabled.begin(), disabled.end(), id) == disabled.end());
   };
-  out += "},\"enabled\":{";
-  AppendMembers(out, kEditFieldIds, enabled);
-  out += ',';
-  AppendMembers(out, kRadioIds, enabled);
+  out += "},\"enabled\":{" + Members(kEditFieldIds, enabled) + "," + Members(kRadioIds, enabled);
   const int checked = RadioCheckedAtStartup(report.state);
-  out += "},\"checked\":{";
-  AppendMembers(out, kRadioIds, [&](int id) { return common::JsonBool(checked == id); });
-  out += '}';
+  out += "},\"checked\":{" + Members(kRadioIds, [&](int id) { return common::JsonBool(checked == id); }) + "}";
 
   // What the dialog does not show: the folder, each compared slot with its file, and the notes.
   out += ",\"folder\":" + Json(report.directory) + ",\"slots\":[";
@@ -128,37 +110,26 @@ std::string JsonReport(const AuditReport& report) {
     const std::string label =
         report.outcome.labels[i].empty() ? LabelFor(slot, report.state) : report.outcome.labels[i];
     out += separator;
-    out += "{\"slot\":";
-    out += Json(SlotName(slot));
-    out += ",\"label\":";
-    out += Json(label);
-    out += ",\"file\":";
-    out += file.empty() ? std::string("null") : Json(file);
-    out += ",\"computed\":";
-    out += Json(report.outcome.computed[i]);
-    out += ",\"expected\":";
-    out += Json(report.outcome.expected[i]);
-    out += ",\"verdict\":";
-    out += Json(VerdictText(report.outcome.verdicts[i]));
+    out += "{\"slot\":" + Json(SlotName(slot)) + ",\"label\":" + Json(label);
+    out += ",\"file\":" + (file.empty() ? std::string("null") : Json(file));
+    out += ",\"computed\":" + Json(report.outcome.computed[i]) + ",\"expected\":" + Json(report.outcome.expected[i]);
+    out += ",\"verdict\":" + Json(VerdictText(report.outcome.verdicts[i]));
     if (report.listCheck) {
       const std::optional<ListedDigest>& listed = report.listCheck->slots[i];
-      out += ",\"sha256\":";
-      out += listed ? Json(ListedDigestName(*listed)) : std::string("null");
+      out += ",\"sha256\":" + (listed ? Json(ListedDigestName(*listed)) : std::string("null"));
     }
-    out += '}';
+    out += "}";
     separator = ",";
   }
   out += "],\"notes\":[";
   separator = "";
   for (const std::string& note : report.notes) {
-    out += separator;
-    out += Json(note);
+    out += separator + Json(note);
     separator = ",";
   }
   if (report.listCheck) {
     for (const std::string& reason : report.listCheck->reasons) {
-      out += separator;
-      out += Json(reason);
+      out += separator + Json(reason);
       separator = ",";
     }
   }

@@ -60,7 +60,7 @@ struct RunReport {
   bool dryRun = false;
   std::vector<platform::RegionChange> regionChanges;  // none when the region was lost
   std::vector<std::string> powerRequests;             // as power.log has (or would have) them
-  std::u16string log;                                 // the debug lines, in order
+  std::string log;                                    // the debug lines, in order, in UTF-8
 };
 
 // The report as one JSON object on one line (UTF-8, no trailing newline); every text goes

@@ -29,7 +29,7 @@ TEST(RunReportJson, QuietRunWithoutDialog) {
   r.dryRun = true;
   r.regionChanges.push_back({1764, {0x01, 0x00}, {0x01, 0x40}});
   r.powerRequests = {"KernelIoControl IOCTL_HAL_PRE_REBOOT 1"};
-  r.log = u"[FirmLoader] a\r\n";
+  r.log = "[FirmLoader] a\r\n";
   EXPECT_EQ(
       RunReportJson(r),
       R"j({"mode":"quiet","scanOutcome":1,"scanOutcomeName":"ERR_FILE_NOTFOUND","errorText":"",)j"

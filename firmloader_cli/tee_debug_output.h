@@ -17,16 +17,16 @@ class TeeDebugOutput : public platform::DebugOutput {
   TeeDebugOutput(std::function<void(std::string_view)> write, bool escapeControls)
       : write_(std::move(write)), escapeControls_(escapeControls) {}
   void Write(std::u16string_view line) override {
-    log.append(line);
     const std::string text = platform::ToUtf8(line);
+    log += text;
     if (escapeControls_) {
       write_(common::EscapeControlBytes(text, common::LineEnds::kKept));
     } else {
       write_(text);
     }
   }
-  // Every line written, in order, one after the other.
-  std::u16string log;
+  // Every line written, in order, one after the other, in UTF-8 as written.
+  std::string log;
 
  private:
   std::function<void(std::string_view)> write_;

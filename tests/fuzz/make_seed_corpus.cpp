@@ -135,6 +135,17 @@ void Md5Differential() {
 }
 
 // --- image files for CheckImageFile ---
+// The input that hands kind's check the head of image, on a device of the panel and faults given.
+Bytes ImageFileSeed(int kind, const fwtool::FileImage& image, bool newLcdPanel = false, fuzzing::Faults faults = {}) {
+  fuzzing::ImageFileInput input;
+  input.kind = kind;
+  input.newLcdPanel = newLcdPanel;
+  input.faults = faults;
+  input.length = static_cast<std::uint32_t>(image.length);
+  input.bytes = Head(image, kImageHead);
+  return Encode(input);
+}
+
 void ImageFiles() {
   struct Kind {
     int kind;
@@ -147,12 +158,7 @@ void ImageFiles() {
   for (const Kind& k : kinds) {
     ImageRecipe recipe;
     recipe.type = k.type;
-    const fwtool::FileImage image = fwtool::BuildImage(recipe);
-    fuzzing::ImageFileInput input;
-    input.kind = k.kind;
-    input.length = static_cast<std::uint32_t>(image.length);
-    input.bytes = Head(image, kImageHead);
-    Write("image_file", std::string(k.name) + "-accepted", Encode(input));
+    Write("image_file", std::string(k.name) + "-accepted", ImageFileSeed(k.kind, fwtool::BuildImage(recipe)));
   }
   // Variants of the NK image, each failing one test.
   struct Variant {
@@ -184,15 +190,8 @@ void ImageFiles() {
     s.tocOffset = 0x3500001;
     variants.push_back({"nk-toc-offset", s, false});
   }
-  for (const Variant& v : variants) {
-    const fwtool::FileImage image = fwtool::BuildImage(v.recipe);
-    fuzzing::ImageFileInput input;
-    input.kind = 6;
-    input.newLcdPanel = v.newLcd;
-    input.length = static_cast<std::uint32_t>(image.length);
-    input.bytes = Head(image, kImageHead);
-    Write("image_file", v.name, Encode(input));
-  }
+  for (const Variant& v : variants)
+    Write("image_file", v.name, ImageFileSeed(6, fwtool::BuildImage(v.recipe), v.newLcd));
   // The accepted NK image on a device whose file calls fail: the open, the block's read,
   // the seek to the block and the seek to the ROM signature.
   struct Fault {
@@ -204,14 +203,7 @@ void ImageFiles() {
                           {"nk-block-seek-fails", {.failSeekNumber = 1}},
                           {"nk-signature-seek-fails", {.failSeekNumber = 2}}};
   const fwtool::FileImage nk = fwtool::BuildImage(base);
-  for (const Fault& f : faults) {
-    fuzzing::ImageFileInput input;
-    input.kind = 6;
-    input.faults = f.faults;
-    input.length = static_cast<std::uint32_t>(nk.length);
-    input.bytes = Head(nk, kImageHead);
-    Write("image_file", f.name, Encode(input));
-  }
+  for (const Fault& f : faults) Write("image_file", f.name, ImageFileSeed(6, nk, false, f.faults));
 }
 
 // A small image of type: only the bytes a validation reads (packages do not test sizes).
